@@ -1,0 +1,5 @@
+// png_write.h -- writes captured frames as PNG files
+#pragma once
+
+// Writes an RGB image whose rows are stored bottom row first, as GL reads them; 1 on success.
+int png_write_rgb(const char *path, const unsigned char *rgb, int width, int height);

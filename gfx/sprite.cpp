@@ -1,0 +1,8 @@
+// sprite.cpp -- camera-facing sprites and the soft puff texture they share
+#include "gfx/sprite.h"
+
+unsigned puff_texture;
+
+void puff_texture_build(unsigned char *noise_buffer) {}
+
+void sprite_draw(const float *matrix, float x, float y, float z, float w, float h, float alpha) {}

@@ -1,0 +1,8 @@
+// text.cpp -- bitmap font textures and the two character grids text is drawn on
+#include "gfx/text.h"
+
+int font_build(void) { return 1; }
+
+void text_draw_80x30(float x, float y, const char *text, int r, int g, int b, int a) {}
+
+void text_draw_40x15(float x, float y, const char *text, int r, int g, int b, int a) {}

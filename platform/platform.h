@@ -1,0 +1,52 @@
+// platform.h -- the short contract between the demo and the machine: window, events, clock, sound
+#pragma once
+#include <stdint.h>
+
+// --- start prompt and messages ---
+enum { PROMPT_NO = 0, PROMPT_YES = 1, PROMPT_FAILED = -1 };
+int platform_ask_yes_no(const char *text, const char *caption);  // PROMPT_YES, PROMPT_NO or PROMPT_FAILED
+void platform_message(const char *text, const char *caption);    // modal box owned by the window, if any
+const char *platform_last_error(void);                            // why the last platform call failed
+
+// --- the window and its OpenGL context ---
+extern int fullscreen_active;  // 1 when the display mode was changed for us
+extern double refresh_rate;    // the display's refresh rate in Hz, 0 when unknown
+
+void window_class_register(void);
+int display_mode_set(int width, int height, int bits);
+int window_create(int width, int height, int bits, int fullscreen, const char *title);
+void window_destroy(void);
+void window_set_hidden(int hidden);  // call before window_create: no visible window (capture, tests)
+void window_pump_messages(void);     // close and Esc set quit_flag; nothing else reacts
+void window_swap(void);
+
+// --- further contexts that share display lists and textures with the window's ---
+typedef void *GlContext;
+GlContext gl_context_create_shared(void);  // null on failure; leaves the window's context current
+int gl_context_make_current(GlContext context);  // a null context means the window's own
+void *gl_proc_address(const char *name);
+
+// --- clock ---
+int clock_counter(int64_t *count);        // monotonic high-resolution counter
+int clock_counter_frequency(int64_t *hz);
+void clock_yield(void);                   // give up the rest of the time slice
+void clock_sleep_ms(int ms);
+
+// --- sound: one Ogg Vorbis stream played once from memory ---
+typedef struct SoundStream SoundStream;
+int sound_init(int mix_rate);
+SoundStream *sound_stream_open(const unsigned char *data, unsigned length);  // null when undecodable
+int sound_stream_play(SoundStream *stream);
+uint32_t sound_stream_time_ms(SoundStream *stream);  // what has been heard so far, never backwards
+int sound_stream_stop(SoundStream *stream);
+int sound_stream_close(SoundStream *stream);
+void sound_close(void);
+
+// Only in the virtual sound output (capture program, tests): the time it reports from now on.
+void sound_virtual_set_ms(uint32_t ms);
+
+void window_class_unregister(void);  // the last call of a run: the windowing system is let go
+
+// For tests: queues the event the window would get when Esc is pressed or its close box is used.
+enum { WINDOW_EVENT_ESCAPE = 1, WINDOW_EVENT_CLOSE = 2, WINDOW_EVENT_OTHER_KEY = 3 };
+void window_post_event(int kind);

@@ -1,0 +1,176 @@
+// sdl_window.cpp -- the start prompt, message boxes, the window, its GL contexts and the event pump
+#include "platform/platform.h"
+#include "runtime/driver.h"
+#include "gfx/gl.h"
+#include <SDL.h>
+#include <stdio.h>
+
+int fullscreen_active;
+double refresh_rate;
+
+static SDL_Window *main_window;
+static SDL_GLContext gl_context;
+static SDL_DisplayMode fullscreen_mode;
+static int window_hidden;
+static char platform_error[256];
+
+static const char *const window_class_name = "wintergravelintrosystem";
+
+const char *platform_last_error(void) { return platform_error; }
+
+static void platform_error_keep(void) {
+  snprintf(platform_error, sizeof platform_error, "%s", SDL_GetError());
+}
+
+int platform_ask_yes_no(const char *text, const char *caption) {
+  const SDL_MessageBoxButtonData buttons[] = {
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, PROMPT_NO, "No"},
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, PROMPT_YES, "Yes"},
+  };
+  SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, NULL, caption, text, 2, buttons, NULL};
+  int answer = -1;
+  if (SDL_ShowMessageBox(&box, &answer) != 0) {
+    platform_error_keep();
+    return PROMPT_FAILED;
+  }
+  return answer == PROMPT_YES ? PROMPT_YES : answer == PROMPT_NO ? PROMPT_NO : -2;
+}
+
+void platform_message(const char *text, const char *caption) {
+  if (window_hidden) return;  // nobody could answer a box on a hidden window
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, main_window);
+}
+
+void window_set_hidden(int hidden) { window_hidden = hidden; }
+
+void window_class_register(void) {
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", window_class_name, 1);
+  SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
+  SDL_InitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Picks the display's own 640x480 mode with 32-bit pixels; the switch happens as the
+// full-screen window appears.
+int display_mode_set(int width, int height, int bits) {
+  for (int i = 0; i < SDL_GetNumDisplayModes(0); i++) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+    if (mode.w == width && mode.h == height && (int)SDL_BYTESPERPIXEL(mode.format) * 8 == bits) {
+      fullscreen_mode = mode;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+static void window_gl_attributes(void) {
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+}
+
+static void window_initial_gl_state(void) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+}
+
+int window_create(int width, int height, int bits, int fullscreen, const char *title) {
+  Uint32 flags = SDL_WINDOW_OPENGL | (window_hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  fullscreen_active = 0;
+  if (fullscreen && !window_hidden && display_mode_set(width, height, bits)) {
+    fullscreen_active = 1;
+    flags |= SDL_WINDOW_FULLSCREEN;
+  }
+  window_gl_attributes();
+  int position = fullscreen_active ? 0 : (int)SDL_WINDOWPOS_UNDEFINED;
+  main_window = SDL_CreateWindow(title, position, position, width, height, flags);
+  if (main_window == NULL) {
+    platform_error_keep();
+    fullscreen_active = 0;
+    return 0;
+  }
+  if (fullscreen_active) {
+    SDL_SetWindowDisplayMode(main_window, &fullscreen_mode);
+    SDL_ShowCursor(SDL_DISABLE);
+  }
+  gl_context = SDL_GL_CreateContext(main_window);
+  if (gl_context == NULL || SDL_GL_MakeCurrent(main_window, gl_context) != 0) {
+    platform_error_keep();
+    return 0;
+  }
+  SDL_GL_SetSwapInterval(0);  // the main loop paces itself
+  SDL_DisplayMode current;
+  refresh_rate = 0.0;
+  if (SDL_GetWindowDisplayMode(main_window, &current) == 0) refresh_rate = current.refresh_rate;
+  window_initial_gl_state();
+  return 1;
+}
+
+void window_destroy(void) {
+  if (main_window != NULL) SDL_GL_MakeCurrent(main_window, NULL);
+  if (gl_context != NULL) SDL_GL_DeleteContext(gl_context);
+  gl_context = NULL;
+  if (fullscreen_active) SDL_ShowCursor(SDL_ENABLE);
+  if (main_window != NULL) SDL_DestroyWindow(main_window);
+  main_window = NULL;
+  if (fullscreen_active) {
+    SDL_Delay(300);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);  // gives the display back its own mode
+  }
+}
+
+// Closing the window and Esc end the demo; every other event is left alone.
+static void window_proc(const SDL_Event *event) {
+  if (event->type == SDL_QUIT) quit_flag = 1;
+  if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE) quit_flag = 1;
+  if (event->type == SDL_KEYDOWN && event->key.keysym.sym == SDLK_ESCAPE) quit_flag = 1;
+}
+
+void window_pump_messages(void) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) window_proc(&event);
+}
+
+void window_swap(void) {
+  if (main_window != NULL) SDL_GL_SwapWindow(main_window);
+}
+
+GlContext gl_context_create_shared(void) {
+  if (main_window == NULL || gl_context == NULL) return NULL;
+  SDL_GL_MakeCurrent(main_window, gl_context);
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+  SDL_GLContext shared = SDL_GL_CreateContext(main_window);
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+  if (shared == NULL) platform_error_keep();
+  SDL_GL_MakeCurrent(main_window, gl_context);
+  return shared;
+}
+
+int gl_context_make_current(GlContext context) {
+  if (main_window == NULL) return 0;
+  return SDL_GL_MakeCurrent(main_window, context != NULL ? (SDL_GLContext)context : gl_context) == 0;
+}
+
+void *gl_proc_address(const char *name) { return SDL_GL_GetProcAddress(name); }
+
+void window_class_unregister(void) { SDL_Quit(); }
+
+void window_post_event(int kind) {
+  SDL_Event event;
+  SDL_zero(event);
+  if (kind == WINDOW_EVENT_CLOSE) {
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    event.window.windowID = main_window ? SDL_GetWindowID(main_window) : 0;
+  } else {
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = kind == WINDOW_EVENT_ESCAPE ? SDLK_ESCAPE : SDLK_SPACE;
+  }
+  SDL_PushEvent(&event);
+}

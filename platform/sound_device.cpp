@@ -1,0 +1,125 @@
+// sound_device.cpp -- plays the music through an SDL audio device, or silently on the clock without one
+#include "platform/platform.h"
+#include "platform/vorbis_memory.h"
+#include <SDL.h>
+#include <stdlib.h>
+
+enum { SOUND_CHANNELS = 2, SOUND_BUFFER_FRAMES = 1024 };
+
+struct SoundStream {
+  VorbisMemory vorbis;
+  int64_t total_frames;
+};
+
+static SDL_AudioDeviceID sound_device;  // 0: no device, the silent clock stands in
+static int sound_rate = 44100;
+static int sound_buffer_frames = SOUND_BUFFER_FRAMES;
+static SoundStream *sound_playing;      // read by the device thread under its lock
+static int64_t sound_frames_handed;     // decoded frames given to the device
+static int64_t sound_callback_count;    // clock counter at the last device callback
+static int64_t sound_silent_start = -1; // clock counter at play, for the silent clock
+static uint32_t sound_last_ms;
+
+static void sound_fill(void *unused, Uint8 *out, int bytes) {
+  long frames = bytes / (SOUND_CHANNELS * 2);
+  long got = 0;
+  if (sound_playing) got = vorbis_memory_read(&sound_playing->vorbis, (short *)out, frames, SOUND_CHANNELS);
+  SDL_memset(out + got * SOUND_CHANNELS * 2, 0, (size_t)(frames - got) * SOUND_CHANNELS * 2);
+  sound_frames_handed += got;
+  clock_counter(&sound_callback_count);
+}
+
+int sound_init(int mix_rate) {
+  sound_rate = mix_rate;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 1;  // no sound system: play silently
+  SDL_AudioSpec want, have;
+  SDL_zero(want);
+  want.freq = mix_rate;
+  want.format = AUDIO_S16SYS;
+  want.channels = SOUND_CHANNELS;
+  want.samples = SOUND_BUFFER_FRAMES;
+  want.callback = sound_fill;
+  sound_device = SDL_OpenAudioDevice(NULL, 0, &want, &have, 0);
+  if (sound_device != 0) sound_buffer_frames = have.samples;
+  return 1;
+}
+
+SoundStream *sound_stream_open(const unsigned char *data, unsigned length) {
+  SoundStream *stream = (SoundStream *)calloc(1, sizeof(SoundStream));
+  if (stream == NULL) return NULL;
+  stream->vorbis.data = data;
+  stream->vorbis.length = length;
+  if (!vorbis_memory_open(&stream->vorbis)) {
+    free(stream);
+    return NULL;
+  }
+  stream->total_frames = ov_pcm_total(&stream->vorbis.file, -1);
+  return stream;
+}
+
+int sound_stream_play(SoundStream *stream) {
+  if (stream == NULL) return 0;
+  if (sound_device == 0) return clock_counter(&sound_silent_start);
+  SDL_LockAudioDevice(sound_device);
+  sound_playing = stream;
+  SDL_UnlockAudioDevice(sound_device);
+  SDL_PauseAudioDevice(sound_device, 0);
+  return 1;
+}
+
+static int64_t sound_counts_to_frames(int64_t counts) {
+  int64_t hz = 1;
+  clock_counter_frequency(&hz);
+  return (int64_t)((double)counts / (double)hz * sound_rate);
+}
+
+// Frames heard so far: what the device was given, less the buffer it still holds, plus the time
+// since its last callback, so the position grows smoothly between callbacks.
+static int64_t sound_frames_heard(SoundStream *stream) {
+  int64_t now = 0;
+  clock_counter(&now);
+  if (sound_device == 0) {
+    if (sound_silent_start < 0) return 0;
+    int64_t frames = sound_counts_to_frames(now - sound_silent_start);
+    return frames < stream->total_frames ? frames : stream->total_frames;
+  }
+  SDL_LockAudioDevice(sound_device);
+  int64_t handed = sound_frames_handed, at = sound_callback_count;
+  SDL_UnlockAudioDevice(sound_device);
+  if (handed == 0) return 0;
+  int64_t since = sound_counts_to_frames(now - at);
+  if (since > sound_buffer_frames) since = sound_buffer_frames;
+  int64_t heard = handed - sound_buffer_frames + since;
+  return heard < 0 ? 0 : heard;
+}
+
+uint32_t sound_stream_time_ms(SoundStream *stream) {
+  if (stream == NULL) return 0;
+  uint32_t ms = (uint32_t)(sound_frames_heard(stream) * 1000 / sound_rate);
+  if (ms < sound_last_ms) ms = sound_last_ms;  // the play position never moves backwards
+  sound_last_ms = ms;
+  return ms;
+}
+
+int sound_stream_stop(SoundStream *stream) {
+  if (stream == NULL) return 0;
+  if (sound_device != 0) SDL_PauseAudioDevice(sound_device, 1);
+  sound_silent_start = -1;
+  return 1;
+}
+
+int sound_stream_close(SoundStream *stream) {
+  if (stream == NULL) return 0;
+  if (sound_device != 0) SDL_LockAudioDevice(sound_device);
+  if (sound_playing == stream) sound_playing = NULL;
+  if (sound_device != 0) SDL_UnlockAudioDevice(sound_device);
+  vorbis_memory_close(&stream->vorbis);
+  free(stream);
+  return 1;
+}
+
+void sound_close(void) {
+  if (sound_device != 0) SDL_CloseAudioDevice(sound_device);
+  sound_device = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}

@@ -1,0 +1,41 @@
+// sound_virtual.cpp -- a sound output without a device whose play position is set by its user
+#include "platform/platform.h"
+#include "platform/vorbis_memory.h"
+#include <stdlib.h>
+
+struct SoundStream {
+  VorbisMemory vorbis;
+};
+
+static uint32_t virtual_ms;
+
+void sound_virtual_set_ms(uint32_t ms) { virtual_ms = ms; }
+
+int sound_init(int mix_rate) { return 1; }
+
+SoundStream *sound_stream_open(const unsigned char *data, unsigned length) {
+  SoundStream *stream = (SoundStream *)calloc(1, sizeof(SoundStream));
+  if (stream == NULL) return NULL;
+  stream->vorbis.data = data;
+  stream->vorbis.length = length;
+  if (!vorbis_memory_open(&stream->vorbis)) {
+    free(stream);
+    return NULL;
+  }
+  return stream;
+}
+
+int sound_stream_play(SoundStream *stream) { return stream != NULL; }
+
+uint32_t sound_stream_time_ms(SoundStream *stream) { return stream != NULL ? virtual_ms : 0; }
+
+int sound_stream_stop(SoundStream *stream) { return stream != NULL; }
+
+int sound_stream_close(SoundStream *stream) {
+  if (stream == NULL) return 0;
+  vorbis_memory_close(&stream->vorbis);
+  free(stream);
+  return 1;
+}
+
+void sound_close(void) {}

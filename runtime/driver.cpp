@@ -1,0 +1,100 @@
+// driver.cpp -- the program's life from the start prompt to shutdown, and the main loop
+#include "runtime/driver.h"
+#include "runtime/arena.h"
+#include "runtime/clock.h"
+#include "runtime/loading.h"
+#include "runtime/music.h"
+#include "gfx/extensions.h"
+#include "gfx/rtt.h"
+#include "gfx/text.h"
+#include "platform/platform.h"
+#include <math.h>
+#include <stdio.h>
+
+int quit_flag;
+double frame_period;
+
+static const char *const window_title = "we are gzrm44tokqlwe";
+static const char *const prompt_text = "Fullscreen shenanigans?";
+static const char *const prompt_caption = "xmas 2004 makes us gzrm44tokqlwe";
+static const char *const failure_caption = "CRRRRAPPPP!!";
+
+double frame_period_for(double refresh_hz) {
+  double rate = refresh_hz;
+  if (!(rate >= 60.0)) rate = 60.0;  // also catches a rate that is not a number
+  return 1.0 / rate;
+}
+
+int frame_ms_from_seconds(double seconds) { return (int)(seconds * 1000.0); }
+
+void main_loop(const SceneEntry *first) {
+  const SceneEntry *entry = first;
+  int elapsed_ms = 0, frame_ms = 0;
+  while (!quit_flag && entry->effect_count != 0) {
+    window_pump_messages();
+    uint32_t music_ms = music_position_ms();
+    entry = scene_advance(entry, music_ms);
+    scene_run(entry, (int)music_ms, elapsed_ms, frame_ms);
+    window_swap();
+    while (clock_since_mark() <= frame_period) clock_yield();
+    clock_mark();
+    frame_ms = frame_ms_from_seconds(clock_last_frame());
+    elapsed_ms += frame_ms;
+  }
+}
+
+// 1 for full screen; 0 for a window; -1 when no question can be asked at all.
+static int start_prompt(void) {
+  for (;;) {
+    int answer = platform_ask_yes_no(prompt_text, prompt_caption);
+    if (answer == PROMPT_YES) return 1;
+    if (answer == PROMPT_NO) return 0;
+    if (answer == PROMPT_FAILED) return -1;
+  }
+}
+
+static int start_failure(const char *text) {
+  fprintf(stderr, "xmas2004: %s\n", text);
+  platform_message(text, failure_caption);
+  window_destroy();
+  return 1;
+}
+
+static int startup_step_failed(const char *what) {
+  fprintf(stderr, "xmas2004: %s\n", what);
+  return 1;
+}
+
+// Everything from the window to the end of the main loop; the exit code.
+static int demo_run(int fullscreen) {
+  window_class_register();
+  window_create(640, 480, 32, fullscreen, window_title);
+  if (!rtt_init()) return start_failure("raaaaa");
+  if (!has_gl_extension("GL_ARB_texture_cube_map")) return start_failure("extension missing -> abort (haha)");
+  frame_period = frame_period_for(refresh_rate);
+  if (!arena_init()) return startup_step_failed("cannot allocate the scratch arena");
+  if (!precalc_list_build()) return startup_step_failed("cannot build the precalc list");
+  if (!timeline_build()) return startup_step_failed("cannot build the timeline");
+  if (!font_build()) return startup_step_failed("cannot build the font");
+  int loaded = 1;
+  if (!quit_flag) loaded = loading_run(precalc_list);
+  clock_sleep_ms(500);
+  music_play();
+  clock_start();
+  main_loop(timeline);
+  music_close();
+  arena_release();
+  window_destroy();
+  window_class_unregister();
+  if (!loaded) return startup_step_failed("a precalc step failed");
+  return 0;
+}
+
+int demo_main(void) {
+  int fullscreen = start_prompt();
+  if (fullscreen < 0) {
+    fprintf(stderr, "xmas2004: cannot ask the start question: %s\n", platform_last_error());
+    return 1;
+  }
+  return demo_run(fullscreen);
+}

@@ -1,0 +1,13 @@
+// driver.h -- the program's life from the start prompt to shutdown, and the main loop's rules
+#pragma once
+#include "runtime/timeline.h"
+
+extern int quit_flag;        // set on close, Esc or a failed precalc step; never cleared
+extern double frame_period;  // seconds: the shortest main-loop frame
+
+int demo_main(void);  // the whole run; the process's exit code
+
+double frame_period_for(double refresh_hz);  // one refresh, at least 60 Hz
+int frame_ms_from_seconds(double seconds);   // whole milliseconds, truncated
+// Plays from `first` until the closing entry or quit_flag, paced to frame_period.
+void main_loop(const SceneEntry *first);

@@ -1,0 +1,6 @@
+// feedback.h -- feedback layers: the scene drawn off screen, composited as a turning zoom-blur halo
+#pragma once
+
+void fx_clear(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms);
+void fx_feedback_16(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms);
+void fx_feedback_32(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms);

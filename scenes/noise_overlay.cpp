@@ -1,0 +1,8 @@
+// noise_overlay.cpp -- noise overlay: two drifting veils of fractal noise that change on the hits
+#include "scenes/noise_overlay.h"
+
+int noise_textures_build(void) { return 1; }
+
+void fx_noise(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms) {}
+
+void noise_overlay_set(float r, float g, float b, float a) {}

@@ -1,0 +1,5 @@
+// orbit.h -- orbit scene: a lit gift box circled by the camera, with a spiral of glowing sprites
+#pragma once
+
+void fx_orbit(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms);
+void gift_texture_build(void);

@@ -1,0 +1,5 @@
+// particles.h -- particle field: a rolling field of bars and puffs that rushes toward the viewer
+#pragma once
+
+int particles_build(void);
+void fx_particles(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms);

@@ -1,0 +1,26 @@
+// gl_fixture.h -- a hidden 640x480 window with the demo's GL context, for tests that draw
+#pragma once
+#include "gfx/gl.h"
+#include <gtest/gtest.h>
+
+struct Rgb {
+  int r, g, b;
+};
+
+// Opens the window once per test program; later calls only make its context current.
+void gl_test_window_open(void);
+// The pixel at (x, y), counted from the window's top-left corner, read from the back buffer.
+Rgb gl_test_pixel(int x, int y);
+// Puts back the GL state a fresh context starts with, as far as the tests rely on it.
+void gl_test_state_reset(void);
+
+// Checks each channel against the expected colour within +-3 levels.
+::testing::AssertionResult rgb_near(Rgb actual, Rgb expected);
+
+class GlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gl_test_window_open();
+    gl_test_state_reset();
+  }
+};

@@ -1,0 +1,84 @@
+// test_capture.cpp -- the capture program's arguments, its frame selection and its repeatability
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+static int capture_exit_code(const std::string &arguments) {
+  std::string command = std::string(XMAS_CAPTURE_EXE) + " " + arguments + " >/dev/null 2>&1";
+  int status = system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+static std::string temp_dir(void) {
+  char pattern[] = "/tmp/xmas-capture-XXXXXX";
+  const char *made = mkdtemp(pattern);
+  return made ? made : "";
+}
+
+static std::vector<std::string> dir_files(const std::string &dir) {
+  std::vector<std::string> names;
+  DIR *d = opendir(dir.c_str());
+  if (d == NULL) return names;
+  while (dirent *entry = readdir(d))
+    if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+static std::string file_bytes(const std::string &path) {
+  std::string bytes;
+  FILE *file = fopen(path.c_str(), "rb");
+  if (file == NULL) return bytes;
+  char buffer[65536];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  fclose(file);
+  return bytes;
+}
+
+static unsigned png_u32(const std::string &bytes, size_t at) {
+  return (unsigned char)bytes[at] << 24 | (unsigned char)bytes[at + 1] << 16 | (unsigned char)bytes[at + 2] << 8 |
+         (unsigned char)bytes[at + 3];
+}
+
+TEST(CaptureArguments, BadArgumentsExitWithTwo) {
+  const char *cases[] = {
+      "--bogus",           "--fps",           "--fps 0",         "--fps ten",       "--start -5",
+      "--start 1e3",       "--end 100 --start 200", "--start 500 --end 500", "--png /nonexistent/dir",
+      "--png /tmp --at 999999", "--png /tmp --at 1,,2", "--at 1000",   "--png",
+  };
+  for (const char *arguments : cases) EXPECT_EQ(capture_exit_code(arguments), 2) << arguments;
+}
+
+TEST(CaptureFrames, AtWritesTheFirstFrameAtOrAfterEachTime) {
+  std::string dir = temp_dir();
+  ASSERT_EQ(capture_exit_code("--png " + dir + " --at 5000,1000 --end 6000"), 0);
+  std::vector<std::string> files = dir_files(dir);
+  ASSERT_EQ(files, (std::vector<std::string>{"001000.png", "005000.png"}));
+  std::string png = file_bytes(dir + "/001000.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png_u32(png, 16), 640u);
+  EXPECT_EQ(png_u32(png, 20), 480u);
+  ASSERT_EQ(capture_exit_code("--png " + dir + " --fps 7 --start 100 --at 150 --end 1000"), 0);
+  EXPECT_EQ(dir_files(dir).size(), 3u);
+  EXPECT_FALSE(file_bytes(dir + "/000242.png").empty());  // 100 + 1000/7, the first frame after 150
+}
+
+TEST(CaptureFrames, TwoCapturesOfOneRangeAreIdentical) {
+  std::string first = temp_dir(), second = temp_dir();
+  const std::string range = " --start 9000 --end 10200 --fps 5";
+  ASSERT_EQ(capture_exit_code("--png " + first + range), 0);
+  ASSERT_EQ(capture_exit_code("--png " + second + range), 0);
+  std::vector<std::string> files = dir_files(first);
+  ASSERT_EQ(files.size(), 6u);
+  ASSERT_EQ(files, dir_files(second));
+  for (const std::string &name : files)
+    EXPECT_EQ(file_bytes(first + "/" + name), file_bytes(second + "/" + name)) << name;
+}
