@@ -42,7 +42,7 @@ static int peak_requirements(const float *decoded, float *req, int frames)
         float p = fmaxf(fabsf(decoded[2 * n]), fabsf(decoded[2 * n + 1]));
         req[n] = 1.0f;
         if (p > PEAK_TARGET) {
-            req[n] = PEAK_TARGET / p * 0.98f;
+            req[n] = PEAK_TARGET / p * 0.95f;
             over++;
         }
     }

@@ -37,6 +37,7 @@ static const SongSection song_sections[] = {
     {110278, STYLE_BREAK},
     {121400, STYLE_BUILD},
     {127115, STYLE_HARD},
+    {162100, STYLE_BREAK},
     {169755, STYLE_OUTRO},
 };
 static const int SECTION_COUNT = sizeof(song_sections) / sizeof(song_sections[0]);
@@ -133,11 +134,12 @@ static int near_sync_event(double ms, double radius)
     return 0;
 }
 
-static int inside_long_hit(double ms)
+// 1 when a hit window of at least min_ms is open at this time, past its own onset.
+static int inside_hit(double ms, unsigned min_ms)
 {
     for (int i = 0; i < HIT_RECORDS - SYNC_SENTINELS; i++) {
         const SyncWindow *w = &hit_track[i];
-        if (w->length_ms >= 400 && ms > w->begin_ms + 40 && ms < w->begin_ms + w->length_ms) return 1;
+        if (w->length_ms >= min_ms && ms > w->begin_ms + 40 && ms < w->begin_ms + w->length_ms) return 1;
     }
     return 0;
 }
@@ -147,12 +149,12 @@ static void song_hit_sustain(int s, const SyncWindow *w, const SongChord *c, int
     int len = synth_ms_to_sample(w->length_ms);
     float gain = hard ? 0.75f : 0.6f;
     if (w->length_ms >= 400) {
-        voice_supersaw(BUS_PAD, s, len, c->tones, 4, gain, 2600.0f, 7000.0f, 0.004f, 0.25f, 0.35f);
+        voice_supersaw(BUS_PAD, s, len, c->tones, 4, gain, 3200.0f, 7000.0f, 0.004f, 0.25f, 0.35f);
         voice_bass(s, len, c->root + 12.0f, hard ? 0.55f : 0.4f, 400.0f);
     } else if (w->length_ms >= 90) {
-        voice_supersaw(BUS_PAD, s, len, c->tones, 4, gain * 0.8f, 1500.0f, 7000.0f, 0.003f, 0.12f, 0.3f);
+        voice_supersaw(BUS_PAD, s, len, c->tones, 4, gain * 0.8f, 2200.0f, 7000.0f, 0.003f, 0.12f, 0.3f);
     }
-    if (w->length_ms >= 1500) voice_crash(s, 0.4f, 1.6f);
+    if (w->length_ms >= 1500) voice_crash(s, 0.35f, 1.0f);
 }
 
 static void song_hit(int i)
@@ -165,7 +167,8 @@ static void song_hit(int i)
     if (tau < 12.0) tau = 12.0;
     float pan = (i & 1) ? 0.35f : -0.35f;
     static const float tom_hz[3] = {98.0f, 146.0f, 196.0f};
-    voice_snare(s, hard ? 0.75f : 0.6f, (float)(tau * 0.001), pan);
+    if (i & 1) voice_clap(s, hard ? 0.8f : 0.65f, (float)(tau * 0.001), pan);
+    else voice_snare(s, hard ? 0.75f : 0.6f, (float)(tau * 0.001), pan);
     voice_tom(s, 0.55f, tom_hz[i % 3], (float)(tau * 0.0012), -pan);
     if (hard && (w->length_ms >= 100 || hit_gap_ms(i) >= 200)) voice_kick(s, 0.95f, 0.25f);
     song_hit_sustain(s, w, chord_at(w->begin_ms + 1.0), hard);
@@ -175,7 +178,7 @@ static void song_hit(int i)
 static void song_flash(int i)
 {
     int s = synth_ms_to_sample(flash_track[i].begin_ms);
-    voice_crash(s, 0.5f, 1.4f);
+    voice_crash(s, 0.45f, 0.9f);
     voice_kick(s, 1.0f, 0.4f);
     voice_clap(s, 0.45f, 0.09f, 0.0f);
     voice_tom(s, 0.5f, 52.0f, 0.5f, 0.0f);
@@ -273,7 +276,7 @@ static void grid_groove(const GridStep *g)
     if (g->pos % 4 == 2) voice_hat(g->s, 0.32f, 0.06f, 0.3f);
     else if (g->pos & 1) voice_hat(g->s, 0.12f, 0.02f, -0.3f);
     if (g->pos % 4 != 0) voice_bass(g->s, g->step * 3 / 4, g->chord->root + 12.0f, 0.42f, 520.0f);
-    grid_pad(g, 0.22f, 1600.0f);
+    grid_pad(g, 0.26f, 2200.0f);
     grid_arp(g, 0.16f, 900.0f, 1);
 }
 
@@ -316,14 +319,21 @@ static void grid_rise(const GridStep *g)
     if (u > 0.6f && g->pos == 0) voice_bass(g->s, g->step * 15, g->chord->root, 0.3f, 200.0f);
 }
 
+// Inside a hit window the full beat drives; between hits only a ticking skeleton remains,
+// so every hit lands as a contrast.
 static void grid_hard(const GridStep *g)
 {
-    if (inside_long_hit(g->ms)) return;  // the held chord stands alone
-    if (g->pos % 4 == 0) grid_kick(g, 0.9f);
-    if (g->pos % 4 == 2) voice_hat(g->s, 0.3f, 0.05f, 0.3f);
-    if (g->pos & 1) voice_hat(g->s, 0.1f, 0.015f, -0.3f);
-    if (g->pos % 2 == 1) voice_bass(g->s, g->step, g->chord->root + 12.0f, 0.5f, 750.0f);
-    grid_pad(g, 0.14f, 1200.0f);
+    if (inside_hit(g->ms, 150)) {
+        if (g->pos % 4 == 0) grid_kick(g, 0.95f);
+        if (g->pos == 4 || g->pos == 12) voice_snare(g->s, 0.45f, 0.1f, 0.05f);
+        voice_hat(g->s, g->pos % 4 == 2 ? 0.4f : 0.15f, g->pos % 4 == 2 ? 0.05f : 0.02f, 0.3f);
+        if (g->pos & 1) voice_bass(g->s, g->step, g->chord->root + 12.0f, 0.55f, 800.0f);
+        return;
+    }
+    if (g->pos % 4 == 2) voice_hat(g->s, 0.14f, 0.03f, 0.3f);
+    if (g->pos % 4 == 0) voice_bass(g->s, g->step, g->chord->root, 0.22f, 150.0f);
+    grid_arp(g, 0.07f, 800.0f, 2);
+    grid_pad(g, 0.1f, 1200.0f);
 }
 
 static void song_grid_step(int k)

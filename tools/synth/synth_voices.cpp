@@ -66,7 +66,7 @@ void voice_snare(int start, float gain, float decay_s, float pan)
         float t = (float)i / SYNTH_RATE;
         float tone = sinf(VOICE_TWO_PI * 182.0f * t) * expf(-t / 0.045f) * 0.55f
                    + sinf(VOICE_TWO_PI * 331.0f * t) * expf(-t / 0.028f) * 0.3f;
-        float noise = svf_tick(&hp, rng_float(&rng), 1400.0f, 0.7f).high;
+        float noise = svf_tick(&hp, rng_float(&rng), 2800.0f, 0.6f).band * 1.5f;
         float v = (tone * env_perc(t, 0.0005f, 1.0f) + noise * env_perc(t, 0.0008f, decay_s)) * gain;
         synth_out(BUS_DRUM, start + i, v * gl, v * gr, 0.18f);
     }
@@ -105,7 +105,7 @@ void voice_hat(int start, float gain, float decay_s, float pan)
         float m = 0.0f;
         for (int p = 0; p < 6; p++) m += osc_pulse(&ph[p], hat_partials[p] * 1.7f / SYNTH_RATE, 0.5f);
         float x = m * 0.12f + rng_float(&rng) * 0.6f;
-        float v = svf_tick(&hp, x, 7500.0f, 0.8f).high * env_perc(t, 0.0004f, decay_s) * gain;
+        float v = svf_tick(&hp, x, 7500.0f, 0.8f).high * env_perc(t, 0.0004f, decay_s) * gain * 0.65f;
         synth_out(BUS_DRUM, start + i, v * gl, v * gr, 0.08f);
     }
 }
@@ -128,7 +128,7 @@ void voice_crash(int start, float gain, float decay_s)
         float e = env_perc(t, 0.0007f, decay_s) * (0.6f + 0.4f * expf(-t / 0.08f));
         float l = svf_tick(&hl, m * 0.05f + rng_float(&rng) * 0.7f, 3000.0f, 0.7f).high;
         float r = svf_tick(&hr, m * 0.05f + rng_float(&rng) * 0.7f, 3000.0f, 0.7f).high;
-        synth_out(BUS_DRUM, start + i, l * e * gain, r * e * gain, 0.25f);
+        synth_out(BUS_DRUM, start + i, l * e * gain * 0.7f, r * e * gain * 0.7f, 0.25f);
     }
 }
 
