@@ -14,6 +14,7 @@ enum SongStyle {
     STYLE_INTRO,   // phrase stabs over silence
     STYLE_RISE,    // pad and arpeggio growing out of quiet
     STYLE_GROOVE,  // four to the floor, rolling bass, arpeggio
+    STYLE_CITY,    // the groove with open hats, octave bass and its own progression
     STYLE_BREAK,   // no kick: pad, bells, soft hats
     STYLE_BUILD,   // snare roll and riser into the next drop
     STYLE_HALF,    // half-time drums
@@ -33,6 +34,8 @@ static const SongSection song_sections[] = {
     {41695, STYLE_BREAK},
     {50328, STYLE_BUILD},
     {55701, STYLE_GROOVE},
+    {68792, STYLE_CITY},
+    {79583, STYLE_GROOVE},
     {101000, STYLE_HALF},
     {110278, STYLE_BREAK},
     {121400, STYLE_BUILD},
@@ -53,6 +56,12 @@ static const SongChord body_chords[4] = {
     {29, {57, 60, 65, 69}},
     {36, {55, 60, 64, 67}},
     {31, {55, 59, 62, 67}},
+};
+static const SongChord city_chords[4] = {
+    {29, {57, 60, 65, 69}},
+    {31, {55, 59, 62, 67}},
+    {40, {55, 59, 64, 67}},
+    {33, {57, 60, 64, 69}},
 };
 static const SongChord hard_chords[4] = {
     {33, {57, 60, 64, 69}},
@@ -108,6 +117,7 @@ static const SongChord *chord_at(double ms)
         return &hard_chords[hard_cycle_chord[pos / 8]];
     }
     int bar = (int)floor(k / 16.0 + 0.01);
+    if (song_sections[section_at(ms)].style == STYLE_CITY) return &city_chords[bar & 3];
     return &body_chords[bar & 3];
 }
 
@@ -280,6 +290,20 @@ static void grid_groove(const GridStep *g)
     grid_arp(g, 0.16f, 900.0f, 1);
 }
 
+static void grid_city(const GridStep *g)
+{
+    if (g->pos % 4 == 0) grid_kick(g, 0.85f);
+    if (g->pos == 4 || g->pos == 12) voice_clap(g->s, 0.4f, 0.09f, 0.0f);
+    if (g->pos % 4 == 2) voice_hat(g->s, 0.3f, 0.16f, 0.35f);  // open on the offbeat
+    else voice_hat(g->s, 0.1f, 0.015f, -0.3f);
+    if (g->pos % 2 == 1) {
+        float octave = (g->pos % 4 == 3) ? 12.0f : 0.0f;
+        voice_bass(g->s, g->step, g->chord->root + 12.0f + octave, 0.42f, 650.0f);
+    }
+    grid_pad(g, 0.24f, 2600.0f);
+    if (g->pos % 2 == 0) grid_arp(g, 0.15f, 1300.0f, 1);
+}
+
 static void grid_break(const GridStep *g)
 {
     grid_pad(g, 0.32f, 2400.0f);
@@ -351,6 +375,7 @@ static void song_grid_step(int k)
     switch (style) {
     case STYLE_RISE: grid_rise(&g); break;
     case STYLE_GROOVE: grid_groove(&g); break;
+    case STYLE_CITY: grid_city(&g); break;
     case STYLE_BREAK: grid_break(&g); break;
     case STYLE_BUILD: grid_build_up(&g); break;
     case STYLE_HALF: grid_half(&g); break;
