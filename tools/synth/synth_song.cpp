@@ -188,7 +188,8 @@ static void song_hit(int i)
 static void song_flash(int i)
 {
     int s = synth_ms_to_sample(flash_track[i].begin_ms);
-    voice_crash(s, 0.45f, 0.9f);
+    // the opening's silence between phrases must stay silence: a shorter crash there
+    voice_crash(s, 0.45f, song_sections[section_at(flash_track[i].begin_ms)].style == STYLE_INTRO ? 0.4f : 0.65f);
     voice_kick(s, 1.0f, 0.4f);
     voice_clap(s, 0.45f, 0.09f, 0.0f);
     voice_tom(s, 0.5f, 52.0f, 0.5f, 0.0f);

@@ -89,11 +89,12 @@ void voice_bell(int start, float midi, float gain, float pan, float decay_s)
     float f = mtof(midi) / SYNTH_RATE;
     float gl = 1.0f - 0.5f * pan, gr = 1.0f + 0.5f * pan;
     float pc = 0.0f, pm = 0.0f, ps = 0.0f;
+    float bright = midi > 84.0f ? 0.6f : midi > 72.0f ? 0.8f : 1.0f;  // high bells ring softer
     int total = synth_frames(decay_s * 5.0f);
     for (int i = 0; i < total; i++) {
         float t = (float)i / SYNTH_RATE;
         // modulator at 3.5 times the carrier: inharmonic sidebands ring like struck metal
-        float index = 2.2f * expf(-t / 0.35f) + 0.4f;
+        float index = (1.7f * expf(-t / 0.3f) + 0.3f) * bright;
         float m = sinf(TONAL_TWO_PI * pm) * index;
         float c = sinf(TONAL_TWO_PI * pc + m);
         float strike = sinf(TONAL_TWO_PI * ps) * expf(-t / 0.12f) * 0.35f;
