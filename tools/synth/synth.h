@@ -99,7 +99,31 @@ double grid_ms(double k);  // music time of sixteenth k (fractional k allowed)
 double grid_k(double ms);  // sixteenth position of a music time
 
 // ---- the piece (synth_song.cpp) ----
+enum SongStyle {
+    STYLE_INTRO,   // phrase stabs over silence
+    STYLE_RISE,    // pad and arpeggio growing out of quiet
+    STYLE_GROOVE,  // four to the floor, rolling bass, arpeggio
+    STYLE_CITY,    // the groove with open hats, octave bass and its own progression
+    STYLE_BREAK,   // no kick: pad, bells, soft hats
+    STYLE_BUILD,   // snare roll and riser into the next drop
+    STYLE_HALF,    // half-time drums
+    STYLE_HARD,    // the hits carry it; hard, sparse groove between them
+    STYLE_OUTRO,   // composed in synth_outro.cpp
+};
+
+struct SongChord {
+    float root;      // bass note
+    float tones[4];  // pad voicing
+};
+
 void song_compose(void);
+SongStyle song_style_at(double ms);
+double song_progress(double ms);  // 0..1 through the section playing at ms
+const SongChord *song_chord_at(double ms);
+int song_near_event(double ms, double radius);  // 1 near a hit, flash or pulse onset
+int song_inside_hit(double ms, unsigned min_ms);  // 1 inside a hit window at least min_ms long
+int song_sample(double ms);  // nearest sample of a fractional music time
+void parts_step(int k);  // renders the grid parts of sixteenth k (synth_parts.cpp)
 void outro_compose(void);  // synth_outro.cpp
 int song_event_count(void);
 const char *song_event_line(int i);

@@ -32,7 +32,7 @@ static const unsigned FADE_BEGIN_MS = 196224;
 static const unsigned FADE_END_MS = 221000;
 static const unsigned LOUD_BEGIN_MS = 127115;
 static const unsigned LOUD_END_MS = 169755;
-static const float LOUD_RMS = 0.30f;   // about -10.5 dBFS before the limiter
+static const float LOUD_RMS = 0.28f;   // about -11 dBFS before the limiter
 static const float CEILING = 0.75f;    // about -2.5 dBFS: room for the codec's overshoot
 
 void synth_duck_add(int start, float depth, float ms)
@@ -114,8 +114,8 @@ static float fade_gain(int n)
     int a = synth_ms_to_sample(FADE_BEGIN_MS), b = synth_ms_to_sample(FADE_END_MS);
     if (n < a) return 1.0f;
     if (n >= b) return 0.0f;
-    float u = 1.0f - (float)(n - a) / (float)(b - a);
-    return u * u;
+    float u = (float)(n - a) / (float)(b - a);
+    return 0.5f + 0.5f * cosf(3.14159265f * u);
 }
 
 static void mix_sum(float *l, float *r)

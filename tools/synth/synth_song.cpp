@@ -10,17 +10,6 @@ enum {
     EVENT_LINE = 64,
 };
 
-enum SongStyle {
-    STYLE_INTRO,   // phrase stabs over silence
-    STYLE_RISE,    // pad and arpeggio growing out of quiet
-    STYLE_GROOVE,  // four to the floor, rolling bass, arpeggio
-    STYLE_CITY,    // the groove with open hats, octave bass and its own progression
-    STYLE_BREAK,   // no kick: pad, bells, soft hats
-    STYLE_BUILD,   // snare roll and riser into the next drop
-    STYLE_HALF,    // half-time drums
-    STYLE_HARD,    // the hits carry it; hard, sparse groove between them
-    STYLE_OUTRO,   // composed in synth_outro.cpp
-};
 
 struct SongSection {
     unsigned begin_ms;
@@ -45,12 +34,9 @@ static const SongSection song_sections[] = {
 };
 static const int SECTION_COUNT = sizeof(song_sections) / sizeof(song_sections[0]);
 
-struct SongChord {
-    float root;      // bass note
-    float tones[4];  // pad voicing
-};
 
-// A minor: i - VI - III - VII in the body; i - VI - iv - V in the hard section.
+// A minor: i - VI - III - VII in the body, VI - VII - v - i in the city section,
+// i - VI - iv - V in the hard section.
 static const SongChord body_chords[4] = {
     {33, {57, 60, 64, 69}},
     {29, {57, 60, 65, 69}},
@@ -97,7 +83,12 @@ static int section_at(double ms)
     return s;
 }
 
-static double section_progress(double ms)
+SongStyle song_style_at(double ms)
+{
+    return song_sections[section_at(ms)].style;
+}
+
+double song_progress(double ms)
 {
     int s = section_at(ms);
     double a = song_sections[s].begin_ms;
@@ -109,19 +100,19 @@ static double section_progress(double ms)
 static const int hard_cycle_chord[9] = {0, 0, 1, 1, 2, 2, 3, 3, 3};
 static const double HARD_BEGIN_MS = 127115.0;
 
-static const SongChord *chord_at(double ms)
+const SongChord *song_chord_at(double ms)
 {
     double k = grid_k(ms);
-    if (song_sections[section_at(ms)].style == STYLE_HARD) {
+    if (song_style_at(ms) == STYLE_HARD) {
         int pos = (int)floor(k - grid_k(HARD_BEGIN_MS) + 0.25) % 72;
         return &hard_chords[hard_cycle_chord[pos / 8]];
     }
     int bar = (int)floor(k / 16.0 + 0.01);
-    if (song_sections[section_at(ms)].style == STYLE_CITY) return &city_chords[bar & 3];
+    if (song_style_at(ms) == STYLE_CITY) return &city_chords[bar & 3];
     return &body_chords[bar & 3];
 }
 
-static int ms_sample(double ms)
+int song_sample(double ms)
 {
     return (int)floor(ms * 44.1 + 0.5);
 }
@@ -133,7 +124,7 @@ static double hit_gap_ms(int i)
     return (double)hit_track[i + 1].begin_ms - hit_track[i].begin_ms;  // sentinel keeps it large
 }
 
-static int near_sync_event(double ms, double radius)
+int song_near_event(double ms, double radius)
 {
     for (int i = 0; i < HIT_RECORDS - SYNC_SENTINELS; i++)
         if (fabs(hit_track[i].begin_ms - ms) < radius) return 1;
@@ -145,7 +136,7 @@ static int near_sync_event(double ms, double radius)
 }
 
 // 1 when a hit window of at least min_ms is open at this time, past its own onset.
-static int inside_hit(double ms, unsigned min_ms)
+int song_inside_hit(double ms, unsigned min_ms)
 {
     for (int i = 0; i < HIT_RECORDS - SYNC_SENTINELS; i++) {
         const SyncWindow *w = &hit_track[i];
@@ -171,7 +162,7 @@ static void song_hit(int i)
 {
     const SyncWindow *w = &hit_track[i];
     int s = synth_ms_to_sample(w->begin_ms);
-    int hard = song_sections[section_at(w->begin_ms)].style == STYLE_HARD;
+    int hard = song_style_at(w->begin_ms) == STYLE_HARD;
     double tau = hit_gap_ms(i) * 0.25;
     if (tau > 110.0) tau = 110.0;
     if (tau < 12.0) tau = 12.0;
@@ -181,7 +172,7 @@ static void song_hit(int i)
     else voice_snare(s, hard ? 0.75f : 0.6f, (float)(tau * 0.001), pan);
     voice_tom(s, 0.55f, tom_hz[i % 3], (float)(tau * 0.0012), -pan);
     if (hard && (w->length_ms >= 100 || hit_gap_ms(i) >= 200)) voice_kick(s, 0.95f, 0.25f);
-    song_hit_sustain(s, w, chord_at(w->begin_ms + 1.0), hard);
+    song_hit_sustain(s, w, song_chord_at(w->begin_ms + 1.0), hard);
     song_log(s, "onset", "hit", i);
 }
 
@@ -189,7 +180,7 @@ static void song_flash(int i)
 {
     int s = synth_ms_to_sample(flash_track[i].begin_ms);
     // the opening's silence between phrases must stay silence: a shorter crash there
-    voice_crash(s, 0.45f, song_sections[section_at(flash_track[i].begin_ms)].style == STYLE_INTRO ? 0.4f : 0.65f);
+    voice_crash(s, 0.45f, song_style_at(flash_track[i].begin_ms) == STYLE_INTRO ? 0.4f : 0.65f);
     voice_kick(s, 1.0f, 0.4f);
     voice_clap(s, 0.45f, 0.09f, 0.0f);
     voice_tom(s, 0.5f, 52.0f, 0.5f, 0.0f);
@@ -234,7 +225,7 @@ static void song_phrase(int i)
     const SyncWindow *w = &phrase_track[i];
     int s = synth_ms_to_sample(w->begin_ms);
     int len = synth_ms_to_sample(w->length_ms);
-    const SongChord *c = i < 6 ? &body_chords[intro_chord[i]] : chord_at(w->begin_ms + 1.0);
+    const SongChord *c = i < 6 ? &body_chords[intro_chord[i]] : song_chord_at(w->begin_ms + 1.0);
     voice_supersaw(BUS_PAD, s, len, c->tones, 4, 0.6f, 1700.0f, 6500.0f, 0.004f, 0.35f, 0.4f);
     if (i < 6) {
         voice_bass(s, len, c->root + 12.0f, 0.45f, 300.0f);
@@ -242,147 +233,6 @@ static void song_phrase(int i)
     }
     song_phrase_lead(s, i, w, c);
     song_log(s, "phrase", "phrase", i);
-}
-
-// ---- grid parts ----
-
-// Arpeggio order through the pad voicing, one entry per sixteenth of a bar.
-static const int arp_order[16] = {0, 1, 2, 3, 2, 1, 3, 2, 0, 2, 1, 3, 2, 3, 1, 2};
-
-struct GridStep {
-    double ms;         // music time of the sixteenth
-    int s;             // its first sample
-    int pos;           // position in the bar, 0..15
-    int step;          // frames to the next sixteenth
-    double u;          // progress through the section, 0..1
-    const SongChord *chord;
-};
-
-static void grid_pad(const GridStep *g, float gain, float cutoff)
-{
-    if (g->pos != 0) return;
-    voice_supersaw(BUS_PAD, g->s, g->step * 16, g->chord->tones, 4, gain, cutoff, cutoff, 0.25f,
-                   0.6f, 0.35f);
-}
-
-static void grid_arp(const GridStep *g, float gain, float cutoff, int every)
-{
-    if (g->pos % every) return;
-    float midi = g->chord->tones[arp_order[g->pos]] + 12.0f;
-    voice_pluck(g->s, g->step * every / 2 + 1, midi, gain, (g->pos & 2) ? 0.4f : -0.4f, cutoff);
-}
-
-static void grid_kick(const GridStep *g, float gain)
-{
-    if (!near_sync_event(g->ms, 80.0)) voice_kick(g->s, gain, 0.28f);
-}
-
-static void grid_groove(const GridStep *g)
-{
-    if (g->pos % 4 == 0) grid_kick(g, 0.85f);
-    if (g->pos == 4 || g->pos == 12) {
-        voice_snare(g->s, 0.42f, 0.11f, 0.05f);
-        voice_clap(g->s, 0.22f, 0.07f, -0.1f);
-    }
-    if (g->pos % 4 == 2) voice_hat(g->s, 0.32f, 0.06f, 0.3f);
-    else if (g->pos & 1) voice_hat(g->s, 0.12f, 0.02f, -0.3f);
-    if (g->pos % 4 != 0) voice_bass(g->s, g->step * 3 / 4, g->chord->root + 12.0f, 0.42f, 520.0f);
-    grid_pad(g, 0.26f, 2200.0f);
-    grid_arp(g, 0.16f, 900.0f, 1);
-}
-
-static void grid_city(const GridStep *g)
-{
-    if (g->pos % 4 == 0) grid_kick(g, 0.85f);
-    if (g->pos == 4 || g->pos == 12) voice_clap(g->s, 0.4f, 0.09f, 0.0f);
-    if (g->pos % 4 == 2) voice_hat(g->s, 0.3f, 0.16f, 0.35f);  // open on the offbeat
-    else voice_hat(g->s, 0.1f, 0.015f, -0.3f);
-    if (g->pos % 2 == 1) {
-        float octave = (g->pos % 4 == 3) ? 12.0f : 0.0f;
-        voice_bass(g->s, g->step, g->chord->root + 12.0f + octave, 0.42f, 650.0f);
-    }
-    grid_pad(g, 0.24f, 2600.0f);
-    if (g->pos % 2 == 0) grid_arp(g, 0.15f, 1300.0f, 1);
-}
-
-static void grid_break(const GridStep *g)
-{
-    grid_pad(g, 0.32f, 2400.0f);
-    grid_arp(g, 0.15f, 1200.0f, 2);
-    if (g->pos % 8 == 0)
-        voice_bell(g->s, g->chord->tones[(g->pos / 8) + 1] + 24.0f, 0.22f, g->pos ? 0.5f : -0.5f, 1.1f);
-    if (g->pos % 4 == 2) voice_hat(g->s, 0.1f, 0.03f, 0.3f);
-    if (g->pos == 0) voice_bass(g->s, g->step * 15, g->chord->root, 0.35f, 180.0f);
-}
-
-static void grid_build_up(const GridStep *g)
-{
-    if (g->pos % 4 == 0) grid_kick(g, 0.75f);
-    int every = g->u < 0.5 ? 4 : g->u < 0.8 ? 2 : 1;
-    if (g->pos % every == 0) voice_snare(g->s, 0.12f + 0.35f * (float)g->u, 0.05f, 0.0f);
-    if (g->pos % 4 == 2) voice_hat(g->s, 0.25f, 0.04f, 0.3f);
-    grid_pad(g, 0.25f, 900.0f + 2600.0f * (float)g->u);
-    grid_arp(g, 0.16f, 700.0f + 1500.0f * (float)g->u, 1);
-}
-
-static void grid_half(const GridStep *g)
-{
-    if (g->pos == 0 || g->pos == 10) grid_kick(g, 0.85f);
-    if (g->pos == 8) voice_snare(g->s, 0.5f, 0.16f, 0.0f);
-    if (g->pos % 2 == 0) voice_hat(g->s, g->pos % 4 ? 0.25f : 0.12f, 0.04f, 0.25f);
-    if (g->pos == 0 || g->pos == 10) voice_bass(g->s, g->step * 5, g->chord->root + 12.0f, 0.4f, 400.0f);
-    grid_pad(g, 0.3f, 2000.0f);
-    grid_arp(g, 0.13f, 1100.0f, 2);
-}
-
-static void grid_rise(const GridStep *g)
-{
-    float u = (float)g->u;
-    grid_pad(g, 0.08f + 0.3f * u, 300.0f + 2600.0f * u * u);
-    if (u > 0.25f) grid_arp(g, 0.04f + 0.14f * u, 500.0f + 900.0f * u, 1);
-    if (u > 0.5f && (g->pos & 1)) voice_hat(g->s, 0.03f + 0.25f * (u - 0.5f), 0.03f, 0.3f);
-    if (u > 0.6f && g->pos == 0) voice_bass(g->s, g->step * 15, g->chord->root, 0.3f, 200.0f);
-}
-
-// Inside a hit window the full beat drives; between hits only a ticking skeleton remains,
-// so every hit lands as a contrast.
-static void grid_hard(const GridStep *g)
-{
-    if (inside_hit(g->ms, 150)) {
-        if (g->pos % 4 == 0) grid_kick(g, 0.95f);
-        if (g->pos == 4 || g->pos == 12) voice_snare(g->s, 0.45f, 0.1f, 0.05f);
-        voice_hat(g->s, g->pos % 4 == 2 ? 0.4f : 0.15f, g->pos % 4 == 2 ? 0.05f : 0.02f, 0.3f);
-        if (g->pos & 1) voice_bass(g->s, g->step, g->chord->root + 12.0f, 0.55f, 800.0f);
-        return;
-    }
-    if (g->pos % 4 == 2) voice_hat(g->s, 0.14f, 0.03f, 0.3f);
-    if (g->pos % 4 == 0) voice_bass(g->s, g->step, g->chord->root, 0.22f, 150.0f);
-    grid_arp(g, 0.07f, 800.0f, 2);
-    grid_pad(g, 0.1f, 1200.0f);
-}
-
-static void song_grid_step(int k)
-{
-    GridStep g;
-    g.ms = grid_ms(k);
-    int sec = section_at(g.ms);
-    SongStyle style = song_sections[sec].style;
-    if (style == STYLE_INTRO || style == STYLE_OUTRO) return;
-    g.s = ms_sample(g.ms);
-    g.step = ms_sample(grid_ms(k + 1)) - g.s;
-    g.pos = ((k % 16) + 16) % 16;
-    g.u = section_progress(g.ms);
-    g.chord = chord_at(g.ms + 1.0);
-    switch (style) {
-    case STYLE_RISE: grid_rise(&g); break;
-    case STYLE_GROOVE: grid_groove(&g); break;
-    case STYLE_CITY: grid_city(&g); break;
-    case STYLE_BREAK: grid_break(&g); break;
-    case STYLE_BUILD: grid_build_up(&g); break;
-    case STYLE_HALF: grid_half(&g); break;
-    case STYLE_HARD: grid_hard(&g); break;
-    default: break;
-    }
 }
 
 // Noise sweeps that lead into the drops.
@@ -396,7 +246,7 @@ void song_compose(void)
 {
     grid_build();
     int last = (int)ceil(grid_k(169755.0));
-    for (int k = 0; k < last; k++) song_grid_step(k);
+    for (int k = 0; k < last; k++) parts_step(k);
     for (int r = 0; r < 3; r++) {
         int a = synth_ms_to_sample(riser_span_ms[r][0]), b = synth_ms_to_sample(riser_span_ms[r][1]);
         voice_riser(a, b - a, 0.25f);
