@@ -120,7 +120,8 @@ void song_compose(void);
 SongStyle song_style_at(double ms);
 double song_progress(double ms);  // 0..1 through the section playing at ms
 const SongChord *song_chord_at(double ms);
-int song_near_event(double ms, double radius);  // 1 near a hit, flash or pulse onset
+// 1 when a hit, flash or pulse onset lies between ms - after and ms + before
+int song_near_event(double ms, double before, double after);
 int song_inside_hit(double ms, unsigned min_ms);  // 1 inside a hit window at least min_ms long
 int song_sample(double ms);  // nearest sample of a fractional music time
 void parts_step(int k);  // renders the grid parts of sixteenth k (synth_parts.cpp)

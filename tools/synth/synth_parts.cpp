@@ -11,6 +11,7 @@ struct GridStep {
     int step;          // frames to the next sixteenth
     double u;          // progress through the section, 0..1
     const SongChord *chord;
+    int masked;        // a sync onset follows closely: nothing may blur its attack
 };
 
 static void grid_pad(const GridStep *g, float gain, float cutoff)
@@ -29,11 +30,13 @@ static void grid_arp(const GridStep *g, float gain, float cutoff, int every)
 
 static void grid_kick(const GridStep *g, float gain)
 {
-    if (!song_near_event(g->ms, 80.0)) voice_kick(g->s, gain, 0.28f);
+    if (!song_near_event(g->ms, 80.0, 80.0)) voice_kick(g->s, gain, 0.28f);
 }
 
 static void grid_groove(const GridStep *g)
 {
+    grid_pad(g, 0.26f, 2200.0f);
+    if (g->masked) return;
     if (g->pos % 4 == 0) grid_kick(g, 0.85f);
     if (g->pos == 4 || g->pos == 12) {
         voice_snare(g->s, 0.42f, 0.11f, 0.05f);
@@ -42,12 +45,13 @@ static void grid_groove(const GridStep *g)
     if (g->pos % 4 == 2) voice_hat(g->s, 0.32f, 0.06f, 0.3f);
     else if (g->pos & 1) voice_hat(g->s, 0.12f, 0.02f, -0.3f);
     if (g->pos % 4 != 0) voice_bass(g->s, g->step * 3 / 4, g->chord->root + 12.0f, 0.42f, 520.0f);
-    grid_pad(g, 0.26f, 2200.0f);
     grid_arp(g, 0.16f, 900.0f, 1);
 }
 
 static void grid_city(const GridStep *g)
 {
+    grid_pad(g, 0.24f, 2600.0f);
+    if (g->masked) return;
     if (g->pos % 4 == 0) grid_kick(g, 0.85f);
     if (g->pos == 4 || g->pos == 12) voice_clap(g->s, 0.4f, 0.09f, 0.0f);
     if (g->pos % 4 == 2) voice_hat(g->s, 0.3f, 0.16f, 0.35f);  // open on the offbeat
@@ -56,13 +60,13 @@ static void grid_city(const GridStep *g)
         float octave = (g->pos % 4 == 3) ? 12.0f : 0.0f;
         voice_bass(g->s, g->step, g->chord->root + 12.0f + octave, 0.42f, 650.0f);
     }
-    grid_pad(g, 0.24f, 2600.0f);
     if (g->pos % 2 == 0) grid_arp(g, 0.15f, 1300.0f, 1);
 }
 
 static void grid_break(const GridStep *g)
 {
     grid_pad(g, 0.32f, 2400.0f);
+    if (g->masked) return;
     grid_arp(g, 0.15f, 1200.0f, 2);
     if (g->pos % 8 == 0)
         voice_bell(g->s, g->chord->tones[(g->pos / 8) + 1] + 24.0f, 0.22f, g->pos ? 0.5f : -0.5f, 1.1f);
@@ -72,21 +76,23 @@ static void grid_break(const GridStep *g)
 
 static void grid_build_up(const GridStep *g)
 {
+    grid_pad(g, 0.25f, 900.0f + 2600.0f * (float)g->u);
+    if (g->masked) return;
     if (g->pos % 4 == 0) grid_kick(g, 0.75f);
     int every = g->u < 0.5 ? 4 : g->u < 0.8 ? 2 : 1;
     if (g->pos % every == 0) voice_snare(g->s, 0.12f + 0.35f * (float)g->u, 0.05f, 0.0f);
     if (g->pos % 4 == 2) voice_hat(g->s, 0.25f, 0.04f, 0.3f);
-    grid_pad(g, 0.25f, 900.0f + 2600.0f * (float)g->u);
     grid_arp(g, 0.16f, 700.0f + 1500.0f * (float)g->u, 1);
 }
 
 static void grid_half(const GridStep *g)
 {
+    grid_pad(g, 0.3f, 2000.0f);
+    if (g->masked) return;
     if (g->pos == 0 || g->pos == 10) grid_kick(g, 0.85f);
     if (g->pos == 8) voice_snare(g->s, 0.5f, 0.16f, 0.0f);
     if (g->pos % 2 == 0) voice_hat(g->s, g->pos % 4 ? 0.25f : 0.12f, 0.04f, 0.25f);
     if (g->pos == 0 || g->pos == 10) voice_bass(g->s, g->step * 5, g->chord->root + 12.0f, 0.4f, 400.0f);
-    grid_pad(g, 0.3f, 2000.0f);
     grid_arp(g, 0.13f, 1100.0f, 2);
 }
 
@@ -94,6 +100,7 @@ static void grid_rise(const GridStep *g)
 {
     float u = (float)g->u;
     grid_pad(g, 0.08f + 0.3f * u, 300.0f + 2600.0f * u * u);
+    if (g->masked) return;
     if (u > 0.25f) grid_arp(g, 0.04f + 0.14f * u, 500.0f + 900.0f * u, 1);
     if (u > 0.5f && (g->pos & 1)) voice_hat(g->s, 0.03f + 0.25f * (u - 0.5f), 0.03f, 0.3f);
     if (u > 0.6f && g->pos == 0) voice_bass(g->s, g->step * 15, g->chord->root, 0.3f, 200.0f);
@@ -103,6 +110,8 @@ static void grid_rise(const GridStep *g)
 // so every hit lands as a contrast.
 static void grid_hard(const GridStep *g)
 {
+    grid_pad(g, 0.1f, 1200.0f);
+    if (g->masked) return;
     if (song_inside_hit(g->ms, 150)) {
         if (g->pos % 4 == 0) grid_kick(g, 0.95f);
         if (g->pos == 4 || g->pos == 12) voice_snare(g->s, 0.45f, 0.1f, 0.05f);
@@ -113,7 +122,6 @@ static void grid_hard(const GridStep *g)
     if (g->pos % 4 == 2) voice_hat(g->s, 0.14f, 0.03f, 0.3f);
     if (g->pos % 4 == 0) voice_bass(g->s, g->step, g->chord->root, 0.22f, 150.0f);
     grid_arp(g, 0.07f, 800.0f, 2);
-    grid_pad(g, 0.1f, 1200.0f);
 }
 
 void parts_step(int k)
@@ -127,6 +135,7 @@ void parts_step(int k)
     g.pos = ((k % 16) + 16) % 16;
     g.u = song_progress(g.ms);
     g.chord = song_chord_at(g.ms + 1.0);
+    g.masked = song_near_event(g.ms, 70.0, 25.0);
     switch (style) {
     case STYLE_RISE: grid_rise(&g); break;
     case STYLE_GROOVE: grid_groove(&g); break;

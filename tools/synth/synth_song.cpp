@@ -124,14 +124,19 @@ static double hit_gap_ms(int i)
     return (double)hit_track[i + 1].begin_ms - hit_track[i].begin_ms;  // sentinel keeps it large
 }
 
-int song_near_event(double ms, double radius)
+static int in_span(double ms, double event_ms, double before, double after)
+{
+    return ms >= event_ms - before && ms <= event_ms + after;
+}
+
+int song_near_event(double ms, double before, double after)
 {
     for (int i = 0; i < HIT_RECORDS - SYNC_SENTINELS; i++)
-        if (fabs(hit_track[i].begin_ms - ms) < radius) return 1;
+        if (in_span(ms, hit_track[i].begin_ms, before, after)) return 1;
     for (int i = 0; i < FLASH_RECORDS - SYNC_SENTINELS; i++)
-        if (fabs(flash_track[i].begin_ms - ms) < radius) return 1;
+        if (in_span(ms, flash_track[i].begin_ms, before, after)) return 1;
     for (int i = 0; i < PULSE_RECORDS - SYNC_SENTINELS; i++)
-        if (fabs(pulse_track[i] - ms) < radius) return 1;
+        if (in_span(ms, pulse_track[i], before, after)) return 1;
     return 0;
 }
 
