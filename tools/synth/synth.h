@@ -124,6 +124,7 @@ const SongChord *song_chord_at(double ms);
 int song_near_event(double ms, double before, double after);
 int song_inside_hit(double ms, unsigned min_ms);  // 1 inside a hit window at least min_ms long
 int song_sample(double ms);  // nearest sample of a fractional music time
+int song_bar_pos(int k);  // position of sixteenth k in its bar, 0..15
 void parts_step(int k);  // renders the grid parts of sixteenth k (synth_parts.cpp)
 void outro_compose(void);  // synth_outro.cpp
 int song_event_count(void);

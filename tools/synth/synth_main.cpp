@@ -43,7 +43,7 @@ int main(int argc, char **argv)
     song_compose();
     float *pcm = mix_master();
     if (!peak_encode(pcm, SYNTH_FRAMES, argv[1])) {
-        fprintf(stderr, "xmas2004-synth: cannot write %s\n", argv[1]);
+        fprintf(stderr, "xmas2004-synth: cannot write %s with its peak under the ceiling\n", argv[1]);
         return 1;
     }
     if (!write_events(argv[2])) {

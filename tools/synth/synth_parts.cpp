@@ -14,11 +14,16 @@ struct GridStep {
     int masked;        // a sync onset follows closely: nothing may blur its attack
 };
 
+static void grid_pad_every(const GridStep *g, float gain, float cutoff, int steps)
+{
+    if (g->pos % steps) return;
+    voice_supersaw(BUS_PAD, g->s, g->step * steps, g->chord->tones, 4, gain, cutoff, cutoff, 0.25f,
+                   0.6f, 0.35f);
+}
+
 static void grid_pad(const GridStep *g, float gain, float cutoff)
 {
-    if (g->pos != 0) return;
-    voice_supersaw(BUS_PAD, g->s, g->step * 16, g->chord->tones, 4, gain, cutoff, cutoff, 0.25f,
-                   0.6f, 0.35f);
+    grid_pad_every(g, gain, cutoff, 16);
 }
 
 static void grid_arp(const GridStep *g, float gain, float cutoff, int every)
@@ -110,7 +115,7 @@ static void grid_rise(const GridStep *g)
 // so every hit lands as a contrast.
 static void grid_hard(const GridStep *g)
 {
-    grid_pad(g, 0.1f, 1200.0f);
+    grid_pad_every(g, 0.1f, 1200.0f, 8);  // the hard section changes chords every half bar
     if (g->masked) return;
     if (song_inside_hit(g->ms, 150)) {
         if (g->pos % 4 == 0) grid_kick(g, 0.95f);
@@ -132,7 +137,7 @@ void parts_step(int k)
     if (style == STYLE_INTRO || style == STYLE_OUTRO) return;
     g.s = song_sample(g.ms);
     g.step = song_sample(grid_ms(k + 1)) - g.s;
-    g.pos = ((k % 16) + 16) % 16;
+    g.pos = song_bar_pos(k);
     g.u = song_progress(g.ms);
     g.chord = song_chord_at(g.ms + 1.0);
     g.masked = song_near_event(g.ms, 70.0, 25.0);

@@ -98,17 +98,28 @@ double song_progress(double ms)
 
 // The hard section's cycle is nine half bars long; its two longest hits fall on iv and V.
 static const int hard_cycle_chord[9] = {0, 0, 1, 1, 2, 2, 3, 3, 3};
+static const int HARD_CYCLE_STEPS = 72;
 static const double HARD_BEGIN_MS = 127115.0;
+
+// Sixteenths since the hard section's first hit, which starts its bars.
+static int hard_step(double k)
+{
+    return (int)floor(k - grid_k(HARD_BEGIN_MS) + 0.25);
+}
+
+int song_bar_pos(int k)
+{
+    if (song_style_at(grid_ms(k)) == STYLE_HARD) return hard_step(k) % HARD_CYCLE_STEPS % 16;
+    return ((k % 16) + 16) % 16;
+}
 
 const SongChord *song_chord_at(double ms)
 {
     double k = grid_k(ms);
-    if (song_style_at(ms) == STYLE_HARD) {
-        int pos = (int)floor(k - grid_k(HARD_BEGIN_MS) + 0.25) % 72;
-        return &hard_chords[hard_cycle_chord[pos / 8]];
-    }
+    SongStyle style = song_style_at(ms);
+    if (style == STYLE_HARD) return &hard_chords[hard_cycle_chord[hard_step(k) % HARD_CYCLE_STEPS / 8]];
     int bar = (int)floor(k / 16.0 + 0.01);
-    if (song_style_at(ms) == STYLE_CITY) return &city_chords[bar & 3];
+    if (style == STYLE_CITY) return &city_chords[bar & 3];
     return &body_chords[bar & 3];
 }
 
