@@ -217,22 +217,37 @@ static void song_pulse(int i)
 // The opening's six phrases spell out the body's harmony before the beat arrives.
 static const int intro_chord[6] = {0, 1, 2, 0, 1, 3};
 
-// Melodic shapes for the lead, as indices into the chord's tones an octave up.
-static const int phrase_motif[4][4] = {
-    {3, 2, 1, 2},
-    {1, 2, 3, 1},
-    {2, 3, 1, 0},
-    {3, 1, 2, 3},
+// The lead's shapes, as indices into the chord's tones an octave up: phrases come in groups
+// (call, call, answer), and the answer falls back to the root.
+static const int phrase_contour[3][4] = {
+    {1, 2, 3, 2},
+    {2, 3, 1, 2},
+    {3, 2, 1, 0},
 };
+static const unsigned PHRASE_GROUP_GAP_MS = 1400;
+
+static int phrase_group_pos(int i)
+{
+    int pos = 0;
+    while (i - pos > 0 && phrase_track[i - pos].begin_ms - phrase_track[i - pos - 1].begin_ms < PHRASE_GROUP_GAP_MS)
+        pos++;
+    return pos;
+}
 
 static void song_phrase_lead(int s, int i, const SyncWindow *w, const SongChord *c)
 {
     int notes = w->length_ms >= 2000 ? 4 : w->length_ms >= 900 ? 3 : w->length_ms >= 500 ? 2 : 1;
-    int step = synth_ms_to_sample(w->length_ms) / notes;
+    int pos = phrase_group_pos(i);
+    const int *contour = phrase_contour[w->length_ms >= 2000 || pos >= 2 ? 2 : pos];
+    // notes start on whole sixteenths of the window, so the lead sits on the groove
+    int steps = (int)(w->length_ms / 154.6 + 0.5);
+    if (steps < notes) steps = notes;
+    int len = synth_ms_to_sample(w->length_ms);
     for (int n = 0; n < notes; n++) {
-        float midi = c->tones[phrase_motif[i & 3][n]] + 12.0f;
+        int a = s + (int)((long long)len * (n * steps / notes) / steps);
+        int b = s + (int)((long long)len * ((n + 1) * steps / notes) / steps);
         float pan = (n & 1) ? 0.25f : -0.25f;
-        voice_lead(s + n * step, step - synth_frames(0.02f), midi, 0.38f, pan);
+        voice_lead(a, b - a - synth_frames(0.02f), c->tones[contour[n]] + 12.0f, 0.38f, pan);
     }
 }
 
