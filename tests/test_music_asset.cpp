@@ -277,7 +277,8 @@ static std::vector<float> band_energies(const std::vector<float> &x, int frames)
         fft_inplace(re, im, cs, sn);
         for (int b = 0; b < FLUX_BANDS; b++) {
             double s = 1e-12;
-            for (int k = flux_band_edge[b]; k < flux_band_edge[b + 1]; k++) s += re[k] * re[k] + im[k] * im[k];
+            for (int k = flux_band_edge[b]; k < flux_band_edge[b + 1]; k++)
+                s += re[k] * re[k] + im[k] * im[k];
             e[(size_t)f * FLUX_BANDS + b] = (float)(10.0 * log10(s / (FLUX_SIZE * FLUX_SIZE / 4.0)));
         }
     }
@@ -311,11 +312,35 @@ static std::vector<int> detect_onsets(const std::vector<float> &x)
         double mean = (prefix[b] - prefix[a]) / (b - a);
         if (d[f] < mean + FLUX_DELTA_DB) continue;
         int peak = 1;
-        for (int j = -FLUX_PEAK_RADIUS; j <= FLUX_PEAK_RADIUS && peak; j++)
-            if (j && f + j >= 0 && f + j < frames && (d[f + j] > d[f] || (j < 0 && d[f + j] == d[f]))) peak = 0;
+        for (int j = -FLUX_PEAK_RADIUS; j <= FLUX_PEAK_RADIUS && peak; j++) {
+            if (!j || f + j < 0 || f + j >= frames) continue;
+            if (d[f + j] > d[f] || (j < 0 && d[f + j] == d[f])) peak = 0;  // ties: the first wins
+        }
         if (peak) onsets.push_back(f * FLUX_HOP - FLUX_HOP);  // the rise is measured over two hops
     }
     return onsets;
+}
+
+// The detector itself, on a signal whose onsets are known: a steady tone that fades out (no
+// onsets of its own) with decaying noise bursts, two of them only 50 ms apart as in the densest hits.
+TEST(OnsetDetector, FindsKnownBurstsAndNothingElse)
+{
+    static const int burst_at[4] = {44100, 88200, 90405, 154350};
+    std::vector<float> x(5 * MUSIC_RATE);
+    uint32_t noise = 12345;
+    for (size_t n = 0; n < x.size(); n++) {
+        float fade = n < 4u * MUSIC_RATE ? 1.0f : (float)(x.size() - n) / MUSIC_RATE;
+        x[n] = 0.05f * fade * sinf(6.2831853f * 220.0f * n / MUSIC_RATE);
+    }
+    for (int at : burst_at)
+        for (int i = 0; i < 4410; i++) {
+            noise = noise * 1664525u + 1013904223u;
+            float white = (float)(noise >> 8) / 8388608.0f - 1.0f;
+            x[at + i] += 0.5f * white * expf(-i / 300.0f);
+        }
+    std::vector<int> onsets = detect_onsets(x);
+    ASSERT_EQ(onsets.size(), 4u);
+    for (int k = 0; k < 4; k++) EXPECT_NEAR(onsets[k], burst_at[k], 441) << "burst " << k;
 }
 
 struct OnsetScore {
@@ -352,7 +377,9 @@ TEST_F(MusicAsset, OnsetDetectorFindsHitsFlashesAndPulses)
 {
     ASSERT_TRUE(music->ok);
     std::vector<int> onsets = detect_onsets(music->mono);
-    ASSERT_FALSE(onsets.empty());
+    // a detector firing everywhere would find every event: about one onset per sixteenth is right
+    ASSERT_GT(onsets.size(), 500u);
+    ASSERT_LT(onsets.size(), 3000u);
     int events = 0, found = 0;
     for (const TrackEvents &t : all_tracks()) {
         OnsetScore s = score_track(t, onsets);

@@ -229,8 +229,11 @@ static const unsigned PHRASE_GROUP_GAP_MS = 1400;
 static int phrase_group_pos(int i)
 {
     int pos = 0;
-    while (i - pos > 0 && phrase_track[i - pos].begin_ms - phrase_track[i - pos - 1].begin_ms < PHRASE_GROUP_GAP_MS)
+    while (i - pos > 0) {
+        unsigned gap = phrase_track[i - pos].begin_ms - phrase_track[i - pos - 1].begin_ms;
+        if (gap >= PHRASE_GROUP_GAP_MS) break;
         pos++;
+    }
     return pos;
 }
 
