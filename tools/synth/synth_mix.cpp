@@ -28,6 +28,15 @@ static const int comb_length[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 161
 static const int allpass_length[4] = {556, 441, 341, 225};
 static const int REVERB_SPREAD = 23;
 
+// Fader per bus (the reverb send has none): the music sits up against the drums.
+static const float mix_bus_gain[BUS_COUNT] = {
+    0.8f,   // BUS_DRUM
+    1.35f,  // BUS_BASS
+    1.5f,   // BUS_PAD
+    1.3f,   // BUS_BELL
+    1.0f,   // BUS_SEND
+};
+
 static const unsigned FADE_BEGIN_MS = 196224;
 static const unsigned FADE_END_MS = 221000;
 static const unsigned LOUD_BEGIN_MS = 127115;
@@ -133,12 +142,15 @@ static void mix_sum(float *l, float *r)
     float *rr = (float *)calloc(SYNTH_FRAMES, sizeof(float));
     reverb_channel(synth_bus[BUS_SEND].l, rl, 0);
     reverb_channel(synth_bus[BUS_SEND].r, rr, REVERB_SPREAD);
+    const float *gain = mix_bus_gain;
     for (int n = 0; n < SYNTH_FRAMES; n++) {
         float g = duck[n];
-        l[n] = synth_bus[BUS_DRUM].l[n] + g * (synth_bus[BUS_BASS].l[n] + synth_bus[BUS_PAD].l[n])
-             + synth_bus[BUS_BELL].l[n] + 0.35f * dl[n] + 0.9f * rl[n];
-        r[n] = synth_bus[BUS_DRUM].r[n] + g * (synth_bus[BUS_BASS].r[n] + synth_bus[BUS_PAD].r[n])
-             + synth_bus[BUS_BELL].r[n] + 0.35f * dr[n] + 0.9f * rr[n];
+        l[n] = gain[BUS_DRUM] * synth_bus[BUS_DRUM].l[n] + g * gain[BUS_BASS] * synth_bus[BUS_BASS].l[n]
+             + g * gain[BUS_PAD] * synth_bus[BUS_PAD].l[n] + gain[BUS_BELL] * synth_bus[BUS_BELL].l[n]
+             + 0.35f * dl[n] + 0.9f * rl[n];
+        r[n] = gain[BUS_DRUM] * synth_bus[BUS_DRUM].r[n] + g * gain[BUS_BASS] * synth_bus[BUS_BASS].r[n]
+             + g * gain[BUS_PAD] * synth_bus[BUS_PAD].r[n] + gain[BUS_BELL] * synth_bus[BUS_BELL].r[n]
+             + 0.35f * dr[n] + 0.9f * rr[n];
     }
     free(duck); free(dl); free(dr); free(rl); free(rr);
 }
