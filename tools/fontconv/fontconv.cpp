@@ -2,11 +2,10 @@
 
 // usage: xmas2004-fontconv OUT.bin OUT.png SOURCE.psf.gz [SOURCE.psf.gz ...]
 //
-// Each code page 437 character takes the first glyph, in source order, whose
-// Unicode list starts with that character's code point. Later entries of a list
-// are stand-ins (a single line for a double one, an arrow for a triangle), so
-// they are never used. Characters no source has come from the drawn table
-// below. Lower-case letters are refitted from the console font's rows 5-11 to
+// Each code page 437 character takes its glyph from the drawn table below, or
+// else the first glyph, in source order, whose Unicode list starts with that
+// character's code point. Later entries of a list are stand-ins (a single line
+// for a double one, an arrow for a triangle), so they are never used. Lower-case letters are refitted from the console font's rows 5-11 to
 // rows 4-11, with ascenders from row 2 or 3 and descenders ending at row 13.
 // OUT.bin gets 16 bytes per glyph, row 0 first, bit 7 the leftmost pixel;
 // OUT.png shows the 256 glyphs in a 16x16 grid. The same inputs always give
@@ -24,9 +23,10 @@ enum {
     GLYPH_ROWS = 16,
     MAX_GLYPHS = 512,
     MAX_SOURCES = 8,
-    MAX_FILE = 1 << 20,
-    NO_CODE_POINT = 0xFFFFFFFFu
+    MAX_FILE = 1 << 20
 };
+
+static const unsigned NO_CODE_POINT = 0xFFFFFFFFu;
 
 struct PsfFont {
     int glyph_count;
@@ -39,8 +39,10 @@ struct DrawnGlyph {
     const char *rows[GLYPH_ROWS];  // '#' is ink
 };
 
-// Characters that the Terminus console fonts do not carry, drawn in their style:
-// the pointers are the font's own triangles (U+25B2) turned on their side.
+// Drawn glyphs, in the console font's style. The pointers are missing from the
+// Terminus console fonts and are its own triangles (U+25B2) turned on their side.
+// T and Y are narrowed so that column 7 stays clear, as the gap before the next
+// cell, and Q keeps its tail inside rows 2-11 like the other capitals.
 static const DrawnGlyph drawn_glyphs[] = {
     { 0x25BA, { "........", "........", "........", "........",    // black right-pointing pointer
                 "##......", "####....", "######..", "########",
@@ -49,6 +51,18 @@ static const DrawnGlyph drawn_glyphs[] = {
     { 0x25C4, { "........", "........", "........", "........",    // black left-pointing pointer
                 "......##", "....####", "..######", "########",
                 "########", "..######", "....####", "......##",
+                "........", "........", "........", "........" } },
+    { 'T',    { "........", "........", ".######.", "...##...",
+                "...##...", "...##...", "...##...", "...##...",
+                "...##...", "...##...", "...##...", "...##...",
+                "........", "........", "........", "........" } },
+    { 'Y',    { "........", "........", ".##..##.", ".##..##.",
+                ".##..##.", ".##..##.", "..####..", "...##...",
+                "...##...", "...##...", "...##...", "...##...",
+                "........", "........", "........", "........" } },
+    { 'Q',    { "........", "........", ".#####..", "##...##.",
+                "##...##.", "##...##.", "##...##.", "##...##.",
+                "##...##.", "##.#.##.", "##..##..", ".###.##.",
                 "........", "........", "........", "........" } },
 };
 
@@ -200,29 +214,29 @@ static void refit_lower(unsigned char g[GLYPH_ROWS], int accented)
     memcpy(g, out, GLYPH_ROWS);
 }
 
-// Returns 1 when glyph c was made.
+// Returns 1 when glyph c was made: blank, drawn, or taken from a source.
 static int fontconv_build_glyph(int c)
 {
     unsigned code_point = cp437_unicode[c];
     memset(font[c], 0, GLYPH_ROWS);
     if (c == 0 || c == 32 || c == 255)
         return 1;
-    if (fontconv_find(code_point, font[c]) >= 0) {
-        if (fontconv_is_lower(code_point)) {
-            if (font[c][0] != 0 || font[c][15] != 0) {
-                fprintf(stderr, "fontconv: %d (U+%04X) does not fit a refit\n", c, code_point);
-                return 0;
-            }
-            refit_lower(font[c], code_point >= 0xE0 && code_point <= 0xFF);
-        }
-        return 1;
-    }
     if (fontconv_draw(code_point, font[c])) {
         fprintf(stderr, "fontconv: drew %3d (U+%04X)\n", c, code_point);
         return 1;
     }
-    fprintf(stderr, "fontconv: no glyph for %d (U+%04X)\n", c, code_point);
-    return 0;
+    if (fontconv_find(code_point, font[c]) < 0) {
+        fprintf(stderr, "fontconv: no glyph for %d (U+%04X)\n", c, code_point);
+        return 0;
+    }
+    if (!fontconv_is_lower(code_point))
+        return 1;
+    if (font[c][0] != 0 || font[c][15] != 0) {
+        fprintf(stderr, "fontconv: %d (U+%04X) does not fit a refit\n", c, code_point);
+        return 0;
+    }
+    refit_lower(font[c], code_point >= 0xE0 && code_point <= 0xFF);
+    return 1;
 }
 
 static int fontconv_has_ink(int c)
