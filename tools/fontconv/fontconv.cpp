@@ -2,13 +2,13 @@
 
 // usage: xmas2004-fontconv OUT.bin OUT.png SOURCE.psf.gz [SOURCE.psf.gz ...]
 //
-// Each code page 437 character takes its glyph from the drawn table below, or
-// else the first glyph, in source order, whose Unicode list starts with that
-// character's code point. Later entries of a list are stand-ins (a single line
-// for a double one, an arrow for a triangle), so they are never used. Lower-case letters are refitted from the console
-// font's rows 5-11 to rows 4-11, with ascenders from row 2 or 3 and descenders ending at row 13. OUT.bin gets 16 bytes
-// per glyph, row 0 first, bit 7 the leftmost pixel; OUT.png shows the 256 glyphs in a 16x16 grid. The same inputs
-// always give the same bytes.
+// Each code page 437 character takes its glyph from the drawn table below, or else the first
+// glyph, in source order, whose Unicode list starts with that character's code point. Later
+// entries of a list are stand-ins (a single line for a double one, an arrow for a triangle), so
+// they are never used. Lower-case letters are refitted from the console font's rows 5-11 to
+// rows 4-11, with ascenders from row 2 or 3 and descenders ending at row 13. OUT.bin gets 16
+// bytes per glyph, row 0 first, bit 7 the leftmost pixel; OUT.png shows the 256 glyphs in a
+// 16x16 grid. The same inputs always give the same bytes.
 
 #include <png.h>
 #include <stdio.h>
@@ -159,7 +159,7 @@ static int fontconv_is_lower(unsigned code_point) {
 }
 
 // Returns the row of the x-height band (5-11) to draw twice: the middle one when
-// the band is symmetric, else the straight run nearest the middle, lower on a tie.
+// the band is symmetric, else the straight run nearest the middle, the lower one on a tie.
 static int refit_pick_row(const unsigned char g[GLYPH_ROWS]) {
   if (g[7] == g[9] && g[6] == g[10] && g[5] == g[11]) return 8;
   int best = 8, best_distance = 99;
