@@ -392,7 +392,7 @@ static Rgb needle_colour(float x, float y, float z, float tint, float tip, float
   float room = 0.14f * ao * (0.6f + 0.4f * nz);
   Rgb light = add(add(scale(DAY, day), scale(rgb(1, 0.85f, 0.7f), room)),
                   scale(bulb_light(x, y, z), ao * 0.8f + 0.2f));
-  Rgb albedo = mix(rgb(0.035f, 0.085f, 0.04f), rgb(0.08f, 0.16f, 0.05f), tip);
+  Rgb albedo = mix(rgb(0.03f, 0.075f, 0.042f), rgb(0.065f, 0.14f, 0.05f), tip);
   albedo = mul(albedo, rgb(1.0f / tint, 1, tint));
   return scale(mul(albedo, light), jitter);
 }
@@ -616,6 +616,10 @@ static void draw_present(const Present &p) {
       } else if (fy < p.top && fx >= p.x0 + shift && fx < p.x1 + shift) {
         float u = (fx - shift - p.x0) / w, v = (p.top - fy) / p.lid;
         photo[y][x] = scale(present_surface(p, fx, fy, u, v, 0.5f), 1.5f);
+      } else if (fx >= p.x1 && fx < p.x1 + p.lid * 0.6f && fy >= p.top - (fx - p.x1) / 0.6f &&
+                 fy < p.bottom - (fx - p.x1) / 0.6f) {
+        float u = (fx - p.x1) / (p.lid * 0.6f), v = (fy - p.top + (fx - p.x1) / 0.6f) / h;
+        photo[y][x] = scale(present_surface(p, fx, fy, u, v, 0.05f), 0.45f);
       } else if (fy >= p.bottom && fy < p.bottom + 8 && fx > p.x0 - 6 && fx < p.x1 + 10) {
         photo[y][x] = scale(photo[y][x], 0.35f + 0.65f * (fy - p.bottom) / 8);
       }
@@ -694,7 +698,7 @@ static void develop(unsigned char *out) {
       }
       float r = hypotf((x - 320) / 400.0f, (y - 240) / 400.0f);
       float d = window_sdf(x + 0.5f, y + 0.5f);
-      Rgb glare = scale(DAY, 0.9f * expf(-d / 7) + 0.25f * expf(-d / 45));
+      Rgb glare = scale(DAY, 0.6f * expf(-d / 5) + 0.14f * expf(-d / 40));
       Rgb c = scale(add(work[y][x], glare), 1 - 0.5f * powf(r, 2.2f));
       float grain = (hash2(x, y, 500) - 0.5f) * 0.03f;
       o[0] = develop_channel(c.r, grain + (hash2(x, y, 501) - 0.5f) * 0.008f);
