@@ -565,8 +565,8 @@ static void draw_star(void) {
         float f = fabsf(fmodf(a + 20 * seg, 2 * seg) - seg) / seg;
         cover += hypotf(px, py) < inner + (outer - inner) * f ? 1 : 0;
       }
-      float glow = 1.4f + 4.0f * expf(-hypotf(x - cx, y - cy) / 4);
-      blend(x, y, scale(rgb(1.0f, 0.72f, 0.3f), glow), cover / 16);
+      float glow = 0.45f + 3.0f * expf(-hypotf(x - cx, y - cy) / 3);
+      blend(x, y, scale(rgb(1.0f, 0.62f, 0.16f), glow), cover / 16);
     }
 }
 
@@ -661,6 +661,12 @@ static void blur(Rgb (*src)[PHOTO_W], Rgb (*dst)[PHOTO_W], float sigma) {
     }
 }
 
+// The room behind the tree lies outside the depth of field.
+static void defocus_background(void) {
+  blur(photo, work, 1.4f);
+  memcpy(photo, work, sizeof photo);
+}
+
 // Light spilling around everything bright: the bulbs' halos and the window's glare.
 static void bloom(void) {
   static Rgb bright[PHOTO_H][PHOTO_W], glow[PHOTO_H][PHOTO_W];
@@ -721,6 +727,7 @@ int main(int argc, char **argv) {
   paint_curtain();
   paint_painting();
   paint_floor();
+  defocus_background();
   draw_tree();
   draw_star();
   for (unsigned i = 0; i < sizeof presents / sizeof presents[0]; i++) draw_present(presents[i]);
