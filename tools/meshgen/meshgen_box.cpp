@@ -7,19 +7,22 @@ struct BoxUv {
   int s_axis, t_axis;
 };
 
-// Atlas places, matching box_layout.md. The ribbon cross of the atlas lies at
-// texel (86.5, 172); 144 texels per unit on every face that shows, so the
-// ribbon keeps its width from face to face.
-static const BoxUv uv_lid_top = {86.5, 172.0, 144.0, 0, 2};
-static const BoxUv uv_box_bottom = {86.5, 172.0, 144.0, 0, 2};
-static const BoxUv uv_box_rim = {86.5, 172.0, 144.0, 0, 2};
-static const double uv_box_side_t0 = 81.0;   // y -0.5..0.5 -> rows 9..153
-static const double uv_lid_side_t0 = 72.5;   // y 0.191..0.549 -> rows 100..152
-static const BoxUv uv_box_inner_floor = {200.0, 42.0, 60.0, 0, 2};
-static const double uv_box_inner_side_s0 = 37.0, uv_box_inner_side_t0 = 42.0;
-static const BoxUv uv_lid_ceiling = {200.5, 120.0, 52.0, 0, 2};
-static const double uv_lid_inner_side_t0 = 150.0;
-static const BoxUv uv_lid_rim = {200.5, 215.0, 50.0, 0, 2};
+// Where the faces land on the atlas, in texels; see box_layout.md. The ribbon
+// cross of the atlas is centred on texel (86.5, 172). Every face that shows
+// gets 144 texels a unit, so the ribbon keeps its width from face to face.
+static const BoxUv uv_cross = {86.5, 172.0, 144.0, 0, 2};         // tops, bottom and rims
+static const BoxUv uv_box_inner_floor = {200.0, 42.0, 60.0, 0, 2};  // on the black disc
+static const BoxUv uv_lid_ceiling = {200.5, 120.0, 52.0, 0, 2};     // on the lone ribbon
+
+// Walls: s runs along the wall from s0, t up the wall from t0, k texels a unit.
+struct BoxWallUv {
+  double s0, t0, k;
+};
+
+static const BoxWallUv uv_box_side = {86.5, 81.0, 144.0};        // rows 9..153, ribbon up the middle
+static const BoxWallUv uv_lid_side = {86.5, 72.5, 144.0};        // rows 100..152
+static const BoxWallUv uv_box_inner_side = {37.0, 42.0, 70.0};   // plain paper left of the ribbon
+static const BoxWallUv uv_lid_inner_side = {200.5, 150.0, 52.0}; // the lone ribbon
 
 static double box_coord(Vec3 p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
@@ -52,14 +55,13 @@ static void box_ring(GenMesh *m, double y, double r_out, double r_in, int up, Bo
 }
 
 // The four upright walls of half-width r from y0 to y1, facing out (out = 1) or
-// in. Each wall's texture runs along it from s0 and up from t0, k texels a unit.
-static void box_walls(GenMesh *m, double r, double y0, double y1, int out, double s0,
-                      double t0, double k) {
+// in (-1).
+static void box_walls(GenMesh *m, double r, double y0, double y1, int out, BoxWallUv wall) {
   for (int side = 0; side < 4; side++) {
     int axis = side % 2 == 0 ? 0 : 2;  // the axis the wall faces along
     double sign = side < 2 ? 1 : -1;
     Vec3 n = axis == 0 ? vec3(sign * out, 0, 0) : vec3(0, 0, sign * out);
-    BoxUv uv = {s0, t0, k, 2 - axis, 1};
+    BoxUv uv = {wall.s0, wall.t0, wall.k, 2 - axis, 1};
     Vec3 c[4];
     double h[4] = {-r, r, r, -r}, y[4] = {y0, y0, y1, y1};
     for (int i = 0; i < 4; i++)
@@ -70,16 +72,16 @@ static void box_walls(GenMesh *m, double r, double y0, double y1, int out, doubl
 
 void box_generate(GenMesh *m) {
   gen_range_begin(m);  // the open box
-  box_walls(m, 0.5, -0.5, 0.5, 1, 86.5, uv_box_side_t0, 144.0);
-  box_square(m, -0.5, 0.5, -1, uv_box_bottom);
-  box_walls(m, 0.475, -0.475, 0.5, -1, uv_box_inner_side_s0, uv_box_inner_side_t0, 70.0);
+  box_walls(m, 0.5, -0.5, 0.5, 1, uv_box_side);
+  box_square(m, -0.5, 0.5, -1, uv_cross);
+  box_walls(m, 0.475, -0.475, 0.5, -1, uv_box_inner_side);
   box_square(m, -0.475, 0.475, 1, uv_box_inner_floor);
-  box_ring(m, 0.5, 0.5, 0.475, 1, uv_box_rim);
+  box_ring(m, 0.5, 0.5, 0.475, 1, uv_cross);
 
   gen_range_begin(m);  // the lid, upside down over the top
-  box_walls(m, 0.551, 0.191, 0.549, 1, 86.5, uv_lid_side_t0, 144.0);
-  box_square(m, 0.549, 0.551, 1, uv_lid_top);
-  box_walls(m, 0.525, 0.191, 0.524, -1, 200.5, uv_lid_inner_side_t0, 52.0);
+  box_walls(m, 0.551, 0.191, 0.549, 1, uv_lid_side);
+  box_square(m, 0.549, 0.551, 1, uv_cross);
+  box_walls(m, 0.525, 0.191, 0.524, -1, uv_lid_inner_side);
   box_square(m, 0.524, 0.525, -1, uv_lid_ceiling);
-  box_ring(m, 0.191, 0.551, 0.525, -1, uv_lid_rim);
+  box_ring(m, 0.191, 0.551, 0.525, -1, uv_cross);
 }
