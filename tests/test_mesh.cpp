@@ -352,6 +352,7 @@ TEST(MeshModels, SizesRangesAndBoundingBoxes) {
     std::vector<Vertex> v = vertices_of(file.data());
     ASSERT_EQ((int)v.size(), c.vertices) << c.file;
     EXPECT_EQ(range_of(file.data(), c.ranges), "none") << c.file;
+    EXPECT_EQ(range_of(file.data(), -1), "none") << c.file;
     for (int n = 0; n < c.ranges; n++) {
       const MeshFile *m = mesh_range(file.data(), n);
       ASSERT_NE(m, nullptr) << c.file;

@@ -2,9 +2,12 @@
 #include "meshgen.h"
 
 // How far each 4-unit cell of a wall stands out into the room, in steps of 4
-// units: row j runs along the wall's second axis, column i along its first.
-// Cells on the outer ring may stand up to 16 deep; inner cells stay shallow so
-// that no pillar comes near the viewer at the centre.
+// units. String j is the row of cells at step j along the wall's second axis,
+// character i the cell at step i along its first (first and second axes: y and
+// z for the x walls, z and x for the y walls, x and y for the z walls), from -10.
+// Cells on the outer ring stand up to 16 deep, inner cells up to 8 and the
+// middle cell 4, so no pillar comes within 2 units of the viewer at the centre.
+// Together the walls come to 324 triangles.
 static const char *const shell_walls[6][5] = {
   {"30004", "00000", "00100", "02000", "40003"},  // x = -10
   {"00300", "00000", "30003", "00000", "00300"},  // y = -10 (floor)
