@@ -73,7 +73,7 @@ static const Burst film_bursts[] = {
     //  x      y       time  size  ground
     { -0.55,  0.00,   2.5,  0.16,  1 },
     {  0.45, -0.48,   9.0,  0.12,  0 },
-    {  0.30,  0.02,  13.0,  0.20,  1 },
+    {  0.30,  0.02,  13.0,  0.17,  1 },
 };
 
 static const Fire film_fires[] = {
@@ -311,7 +311,7 @@ static double film_glow(double x, double y, double time)
         double age = time - b.time;
         double strength = age < -1 ? 0 : age < 0 ? 1 + age * 0.7 : exp(-age * 0.8);
         double d2 = (x - b.x) * (x - b.x) + (y - b.y) * (y - b.y);
-        light += 0.8 * strength * exp(-d2 / (b.size * b.size * 10));
+        light += 0.6 * strength * exp(-d2 / (b.size * b.size * 10));
     }
     return light;
 }
@@ -516,7 +516,7 @@ static double film_scene(double x, double y, double time, const Pose *poses, dou
         v = film_ground(x, y, time);
         v = film_mix(v, 0.85, film_flames(x, y, time));
     }
-    v += 0.18 * film_flash(time);
+    v += 0.1 * film_flash(time);
     v = film_mix(v, 0.1, 0.9 * film_debris(x, y, time));
     v = film_mix(v, 1.0, film_fireball(x, y, time));
     for (int i = 0; i < film_soldier_count; i++) {
