@@ -78,10 +78,10 @@ static const Burst film_bursts[] = {
 
 static const Fire film_fires[] = {
     //  x      size   lean
-    { -0.80,  0.07,  0.35 },
-    { -0.10,  0.05,  0.25 },
-    {  0.62,  0.09,  0.45 },
-    {  1.15,  0.06,  0.30 },
+    { -0.80,  0.10,  0.55 },
+    { -0.10,  0.07,  0.40 },
+    {  0.62,  0.12,  0.70 },
+    {  1.15,  0.08,  0.50 },
 };
 
 static unsigned int film_hash(int x, int y, int seed)
@@ -305,7 +305,7 @@ static double film_glow(double x, double y, double time)
     for (const Fire &f : film_fires) {
         double d2 = (x - f.x) * (x - f.x) + (y - film_horizon(f.x)) * (y - film_horizon(f.x)) * 4;
         double flicker = 0.8 + 0.4 * film_noise(time * 0.9, f.x * 10, 23);
-        light += 0.16 * flicker * exp(-d2 / (f.size * 6));
+        light += 0.14 * flicker * exp(-d2 / (f.size * 2));
     }
     for (const Burst &b : film_bursts) {
         double age = time - b.time;
@@ -330,32 +330,37 @@ static double film_flash(double time)
 static double film_sky(double x, double y, double time)
 {
     double height = film_clamp((film_horizon(x) - y) / 1.2, 0, 1);
-    double v = 0.62 - 0.28 * height;
+    double v = 0.58 - 0.22 * height;
     double cloud = film_fbm(x * 1.6 + time * 0.01, y * 3.2, 31, 5);
     return v + 0.16 * (cloud - 0.5);
 }
 
-// Returns the density of black smoke from all fires and ground bursts, 0 to 1.
-static double film_smoke(double x, double y, double time)
+// Returns v with the smoke of every fire laid over it: a column of puffs that rise
+// and swell as they go, bent by the wind, each lit a little from below by its fire.
+static double film_smoke(double x, double y, double v, double time)
 {
-    double density = 0;
     for (int i = 0; i < (int)(sizeof film_fires / sizeof film_fires[0]); i++) {
         const Fire *f = &film_fires[i];
-        double rise = film_horizon(f->x) - y + 0.02;
-        if (rise <= 0)
-            continue;
-        double wander = 0.3 * rise * (film_fbm(rise * 1.5 - time * 0.04, i * 3.3, 43 + i, 3) - 0.5);
-        double centre = f->x + f->lean * pow(rise, 1.3) + wander;
-        double width = 0.03 + 0.32 * rise + 0.06 * sqrt(rise);
-        double across = (x - centre) / width;
-        // the puffs roll: a second noise bends the coordinates of the first
-        double warp = film_fbm(across * 0.8 + i * 4, rise * 2 - time * 0.07, 47 + i, 3);
-        double churn = film_fbm(across * 0.9 + warp * 2.2 + i * 9.1,
-                                rise * 2.4 - time * 0.09 + warp * 1.5, 41 + i, 5);
-        double body = exp(-across * across * 1.2) * (1 - film_step(0.45, 1.2, rise));
-        density += body * film_step(0.34, 0.5, churn + 0.35 * body - 0.1);
+        double base = film_horizon(f->x);
+        for (int k = 16; k >= -3; k--) {
+            double s = k + time * 0.16 + film_random(i, k, 45) * 0.5;
+            if (s <= 0)
+                continue;
+            double rise = 0.03 * s + 0.0045 * s * s;
+            double r = 0.035 + 0.22 * rise + 0.025 * film_random(i, k, 46);
+            double cx = f->x + f->lean * pow(rise, 1.4) + 0.4 * r * (film_random(i, k, 47) - 0.5);
+            double cy = base - rise - 0.6 * f->size;
+            double dx = (x - cx) / r, dy = (y - cy) / r;
+            if (fabs(dx) > 1.5 || fabs(dy) > 1.5)
+                continue;
+            double edge = film_fbm(x * 14 + i * 3, y * 14 - time * 0.15, 41 + i, 4) - 0.5;
+            double cover = 1 - film_step(0.65, 1.0, film_length(dx, dy * 1.1) + edge * 0.7);
+            cover *= 0.97 - film_step(0.55, 1.3, rise) * 0.97;
+            double shade = 0.05 + 0.16 * film_step(0.0, 1.0, dy) * film_step(0.4, 0.0, rise);
+            v = film_mix(v, shade + 0.1 * (edge + 0.5), cover);
+        }
     }
-    return film_clamp(density, 0, 1);
+    return v;
 }
 
 // Returns the density of earth thrown up by ground bursts, 0 to 1.
@@ -510,7 +515,7 @@ static double film_scene(double x, double y, double time, const Pose *poses, dou
     double v;
     if (y < film_horizon(x)) {
         v = film_sky(x, y, time) + film_glow(x, y, time);
-        v = film_mix(v, 0.06, 0.95 * film_smoke(x, y, time));
+        v = film_smoke(x, y, v, time);
         v = film_mix(v, 0.97, film_flames(x, y, time));
     } else {
         v = film_ground(x, y, time);
