@@ -23,5 +23,4 @@ int quadtree_stream_decode(const unsigned char *stream, unsigned char *buffer);
 
 // Decodes one node of the given size at (x, y) from the start of data into buffer
 // (256 bytes per row). Returns the number of nibbles consumed.
-int quadtree_node_decode(const unsigned char *data, int size, int x, int y,
-                         unsigned char *buffer);
+int quadtree_node_decode(const unsigned char *data, int size, int x, int y, unsigned char *buffer);

@@ -5,16 +5,16 @@ enum { PICTURE_TEXTURES = 16 };
 
 // The scenes' state, one record for the run; angles in radians, wrapped at 6.283184.
 struct PictureScenes {
-    int kaleido_scene;      // scene_start_ms of fx_kaleido's last drawn frame, -1 before
-    float kaleido_fade;     // alpha of the backdrop and the diamonds, 0 to 1
-    float kaleido_angle;
-    float banner_angle;
-    int flag_scene;         // scene_start_ms of fx_flag's last drawn frame, -1 before
-    float flag_alpha;
-    float flag_angle;
-    int flag_last_pick;     // elapsed_ms of the last choice of wave phases, -1 before
-    float flag_phase_x;     // wave phase step per column of the sheet
-    float flag_phase_y;     // wave phase step per row of the sheet
+  int kaleido_scene;  // scene_start_ms of fx_kaleido's last drawn frame, -1 before
+  float kaleido_fade; // alpha of the backdrop and the diamonds, 0 to 1
+  float kaleido_angle;
+  float banner_angle;
+  int flag_scene; // scene_start_ms of fx_flag's last drawn frame, -1 before
+  float flag_alpha;
+  float flag_angle;
+  int flag_last_pick; // elapsed_ms of the last choice of wave phases, -1 before
+  float flag_phase_x; // wave phase step per column of the sheet
+  float flag_phase_y; // wave phase step per row of the sheet
 };
 
 extern PictureScenes picture_scenes;
