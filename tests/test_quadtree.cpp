@@ -2,6 +2,7 @@
 #include "content/quadtree.h"
 
 #include "assets/assets.h"
+#include "runtime/arena.h"
 #include "film.h"
 #include "qtenc.h"
 
@@ -15,34 +16,34 @@ namespace {
 const int SIDE = 256;
 const int PICTURE = SIDE * SIDE;
 
-// Builds test streams nibble by nibble, high nibble first.
+// A test stream built nibble by nibble, high nibble first.
 struct Nibbles {
   std::vector<unsigned char> bytes;
-  int count = 0;
-
-  void nibble(int v) {
-    if (count % 2 == 0)
-      bytes.push_back((unsigned char)(v << 4));
-    else
-      bytes.back() |= (unsigned char)v;
-    count++;
-  }
-  void byte(int v) {
-    nibble(v >> 4);
-    nibble(v & 15);
-  }
-  void leaf(int c0, int c1, int c2, int c3) {
-    byte(c0);
-    byte(c1);
-    byte(c2);
-    byte(c3);
-  }
-  // Pads with zero bytes so that a faulty decoder overrunning the stream reads zeros.
-  const unsigned char *data() {
-    bytes.resize(bytes.size() + 64, 0);
-    return bytes.data();
-  }
+  int count;
 };
+
+void put_nibble(Nibbles *s, int v) {
+  if (s->count % 2 == 0)
+    s->bytes.push_back((unsigned char)(v << 4));
+  else
+    s->bytes.back() |= (unsigned char)v;
+  s->count++;
+}
+
+void put_byte(Nibbles *s, int v) {
+  put_nibble(s, v >> 4);
+  put_nibble(s, v & 15);
+}
+
+void put_leaf(Nibbles *s, int c0, int c1, int c2, int c3) {
+  for (int c : {c0, c1, c2, c3}) put_byte(s, c);
+}
+
+// Returns the stream padded with zero bytes, so that a decoder overrunning it reads zeros.
+const unsigned char *stream_of(Nibbles *s) {
+  s->bytes.resize(s->bytes.size() + 64, 0);
+  return s->bytes.data();
+}
 
 unsigned char pixel(const std::vector<unsigned char> &picture, int x, int y) {
   return picture[y * SIDE + x];
@@ -103,12 +104,12 @@ TEST_F(Quadtree, LeafFillsFollowTheFixedPointGradient) {
     };
   for (const FillCase &c : cases) {
     SCOPED_TRACE(c.name);
-    Nibbles s;
-    s.nibble(0);
+    Nibbles s = {};
+    put_nibble(&s, 0);
     for (int q = 0; q < 4; q++)
-      s.leaf(c.corner[0], c.corner[1], c.corner[2], c.corner[3]);
+      put_leaf(&s, c.corner[0], c.corner[1], c.corner[2], c.corner[3]);
     std::fill(picture.begin(), picture.end(), 0xEE);
-    int nibbles = quadtree_node_decode(s.data(), c.node_size, 0, 0, picture.data());
+    int nibbles = quadtree_node_decode(stream_of(&s), c.node_size, 0, 0, picture.data());
     EXPECT_EQ(nibbles, s.count);
     for (size_t y = 0; y < c.rows.size(); y++)
       for (size_t x = 0; x < c.rows[y].size(); x++)
@@ -118,11 +119,11 @@ TEST_F(Quadtree, LeafFillsFollowTheFixedPointGradient) {
 
 TEST_F(Quadtree, SizeTwoNodeIgnoresItsFlagsAndReadsFourPixels) {
   for (int flags : {0x0, 0xF, 0x9}) {
-    Nibbles s;
-    s.nibble(flags);
+    Nibbles s = {};
+    put_nibble(&s, flags);
     for (int q = 0; q < 4; q++)
-      s.leaf(10 + q, 99, 99, 99);
-    int nibbles = quadtree_node_decode(s.data(), 2, 100, 50, picture.data());
+      put_leaf(&s, 10 + q, 99, 99, 99);
+    int nibbles = quadtree_node_decode(stream_of(&s), 2, 100, 50, picture.data());
     EXPECT_EQ(nibbles, 1 + 16 * 2) << "flags " << flags;
     // top-left, top-right, bottom-right, bottom-left
     EXPECT_EQ(pixel(picture, 100, 50), 10);
@@ -135,16 +136,16 @@ TEST_F(Quadtree, SizeTwoNodeIgnoresItsFlagsAndReadsFourPixels) {
 TEST_F(Quadtree, LeavesComeBeforeChildNodesAndBottomLeftIsVisitedLast) {
   // Size 8 with flags 0x5: leaves top-left and bottom-right first, then the nodes
   // top-right and bottom-left, each of four flat size-2 leaves.
-  Nibbles s;
-  s.nibble(0x5);
-  s.leaf(1, 1, 1, 1);
-  s.leaf(2, 2, 2, 2);
+  Nibbles s = {};
+  put_nibble(&s, 0x5);
+  put_leaf(&s, 1, 1, 1, 1);
+  put_leaf(&s, 2, 2, 2, 2);
   for (int node = 0; node < 2; node++) {
-    s.nibble(0);
+    put_nibble(&s, 0);
     for (int q = 0; q < 4; q++)
-      s.leaf(30 + node * 10 + q, 30 + node * 10 + q, 30 + node * 10 + q, 30 + node * 10 + q);
+      put_leaf(&s, 30 + node * 10 + q, 30 + node * 10 + q, 30 + node * 10 + q, 30 + node * 10 + q);
   }
-  EXPECT_EQ(quadtree_node_decode(s.data(), 8, 8, 16, picture.data()), s.count);
+  EXPECT_EQ(quadtree_node_decode(stream_of(&s), 8, 8, 16, picture.data()), s.count);
   EXPECT_EQ(pixel(picture, 8 + 3, 16 + 3), 1);  // top-left leaf
   EXPECT_EQ(pixel(picture, 8 + 7, 16 + 7), 2);  // bottom-right leaf
   EXPECT_EQ(pixel(picture, 8 + 4, 16 + 0), 30); // top-right node, its top-left
@@ -156,24 +157,24 @@ TEST_F(Quadtree, LeavesComeBeforeChildNodesAndBottomLeftIsVisitedLast) {
 TEST_F(Quadtree, MinimumSizeDecidesWhereFlagsAreIgnored) {
   // With a minimum of 8 a size-4 node splits into four size-2 leaves whatever its flags.
   quadtree_min_size_set(8);
-  Nibbles s;
-  s.nibble(0xF);
+  Nibbles s = {};
+  put_nibble(&s, 0xF);
   for (int q = 0; q < 4; q++)
-    s.leaf(50, 50, 50, 50);
-  EXPECT_EQ(quadtree_node_decode(s.data(), 4, 0, 0, picture.data()), 1 + 4 * 8);
+    put_leaf(&s, 50, 50, 50, 50);
+  EXPECT_EQ(quadtree_node_decode(stream_of(&s), 4, 0, 0, picture.data()), 1 + 4 * 8);
   EXPECT_EQ(pixel(picture, 3, 3), 50);
 
   // A minimum below 2 is raised to 2: a size-1 node then reads its four records
   // and fills nothing, instead of splitting forever.
   quadtree_min_size_set(0);
-  Nibbles t;
-  t.nibble(0xF);
+  Nibbles t = {};
+  put_nibble(&t, 0xF);
   for (int node = 0; node < 4; node++) {
-    t.nibble(0xF);
+    put_nibble(&t, 0xF);
     for (int q = 0; q < 4; q++)
-      t.leaf(9, 9, 9, 9);
+      put_leaf(&t, 9, 9, 9, 9);
   }
-  EXPECT_EQ(quadtree_node_decode(t.data(), 2, 0, 0, picture.data()), 1 + 4 * (1 + 32));
+  EXPECT_EQ(quadtree_node_decode(stream_of(&t), 2, 0, 0, picture.data()), 1 + 4 * (1 + 32));
 }
 
 // ---------------------------------------------------------------- the embedded set
@@ -208,6 +209,7 @@ TEST_F(Quadtree, PicturesFiveAndSixAreTheSame) {
 
 TEST_F(Quadtree, DecodeFillsTheSharedBufferFromThePictureTable) {
   EXPECT_EQ(quadtree_decode(0), nullptr) << "no buffer before the precalc step";
+  ASSERT_EQ(arena_init(), 1);
   ASSERT_EQ(quadtree_buffer_alloc(), 1);
   ASSERT_NE(quadtree_buffer, nullptr);
   for (int i : {0, 7, 15}) {
