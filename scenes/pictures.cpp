@@ -120,10 +120,13 @@ static void kaleido_draw(int elapsed_ms, int frame) {
   glEnd();
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, quadtree_textures[frame]);
-  glBegin(GL_QUADS);
+  // Each diamond is the triangles (1, 2, 3) and (1, 3, 4): as one quad, a driver may
+  // split it along 2-4, where both triangles would smear a single row and column.
+  static const int corners[6] = {0, 1, 2, 0, 2, 3};
+  glBegin(GL_TRIANGLES);
   for (int d = 0; d < 5; d++)
-    for (int v = 0; v < 4; v++) {
-      const float *p = kaleido_diamonds[d][v];
+    for (int c : corners) {
+      const float *p = kaleido_diamonds[d][c];
       glTexCoord2f(p[0], p[1]);
       glVertex2f(p[2], p[3]);
     }

@@ -178,18 +178,37 @@ TEST_F(PictureScenesTest, KaleidoFadesInOver12Point25sAndRestartsPerEntry) {
 TEST_F(PictureScenesTest, KaleidoDrawsNothingAfterItsTimeOrOnHits) {
   fx_kaleido(110279, 0, 98028, 1000, 16);
   expect_untouched(initial_state);
-  int hit = sync_time_find(98028, 110279, SYNC_HIT, SYNC_HIT);
-  ASSERT_GE(hit, 0) << "no hit window in the kaleidoscope's entry";
+  int hit = sync_time_find(0, 110279, SYNC_HIT, SYNC_HIT);
+  ASSERT_GE(hit, 0) << "no hit window before 110279 ms";
   fx_kaleido(hit, 0, 98028, 1000, 16);
   expect_untouched(initial_state);
 }
 
+TEST_F(PictureScenesTest, KaleidoShowsTheMirroredHalfPictureInTheDriftColour) {
+  int calm = sync_time_find(98028, 110279, SYNC_HIT, 0);
+  ASSERT_GE(calm, 0);
+  for (int c = 0; c < 4; c++) scene_drift.from_colour[c] = scene_drift.to_colour[c] = 1.0f;
+  scene_drift.period_start_ms = 0;
+  for (int frame = 0; frame < 50; frame++) fx_kaleido(calm, 0, 98028, 1000 + frame * 250, 250);
+  ASSERT_EQ(picture_scenes.kaleido_fade, 1.0f);
+  const unsigned char *grey = quadtree_decode(frame_of(picture_scenes.kaleido_angle));
+  ASSERT_NE(grey, nullptr);
+  std::vector<unsigned char> picture(grey, grey + SIDE * SIDE);
+  // In the top diamond, right of its vertical diagonal, the picture runs (0, 0) at the top
+  // corner, (1, 0) at the right corner and (1, 1) at the bottom; the left half mirrors it.
+  for (int x : {350, 400, 500})
+    for (int y : {100, 300, 400}) {
+      double dx = x + 0.5 - 320, dy = y + 0.5 + 300;
+      int g = (int)lrint(picture_sample(picture, (dx + dy) / 960, (dy - dx) / 960));
+      EXPECT_TRUE(rgb_near(gl_test_pixel(x, y), Rgb{g, g, g})) << x << "," << y;
+      EXPECT_TRUE(rgb_near(gl_test_pixel(639 - x, y), Rgb{g, g, g})) << 639 - x << "," << y;
+    }
+}
+
 // ---------------------------------------------------------------- fx_banner
 
-TEST_F(PictureScenesTest, BannerShowsThePictureBetweenBlackBarsOnHits) {
-  int hit = sync_time_find(127115, 160000, SYNC_HIT, SYNC_HIT);
-  ASSERT_GE(hit, 0) << "no hit window after 127115 ms";
-  fx_banner(hit, 0, 140523, 5000, 100);
+TEST_F(PictureScenesTest, BannerShowsThePictureBetweenBlackBars) {
+  fx_banner(1000, 0, 0, 5000, 100);  // before 127115 ms the banner shows whatever the hits
   EXPECT_FLOAT_EQ(picture_scenes.banner_angle, 0.1f * 9.424776f);
   int frame = frame_of(picture_scenes.banner_angle);
   const unsigned char *grey = quadtree_decode(frame);
@@ -203,11 +222,16 @@ TEST_F(PictureScenesTest, BannerShowsThePictureBetweenBlackBarsOnHits) {
     }
 }
 
-TEST_F(PictureScenesTest, BannerWaitsOutsideHitsAfter127115ms) {
+TEST_F(PictureScenesTest, BannerShowsOnlyInsideHitsAfter127115ms) {
   int calm = sync_time_find(127115, 160000, SYNC_HIT, 0);
   ASSERT_GE(calm, 0);
+  int hit = sync_time_find(calm, 160000, SYNC_HIT, SYNC_HIT);
+  ASSERT_GE(hit, 0) << "no hit window after " << calm << " ms";
   fx_banner(calm, 0, 140523, 5000, 100);
   expect_untouched(initial_state);
+  fx_banner(hit, 0, 140523, 5100, 100);
+  EXPECT_FLOAT_EQ(picture_scenes.banner_angle, 0.1f * 9.424776f);
+  EXPECT_TRUE(rgb_near(gl_test_pixel(320, 10), Rgb{0, 0, 0})) << "the top bar";
 }
 
 TEST_F(PictureScenesTest, AnglesWrapByRepeatedSubtractionAfterALongFrame) {
