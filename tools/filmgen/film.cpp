@@ -429,7 +429,7 @@ static double film_ground(double x, double y, double time) {
   double gx = x * depth * 0.9, gz = depth * 1.4;
   double clods = film_fbm(gx * 1.5, gz * 1.5, 81, 5);
   double furrows = film_fbm(gx * 0.35, gz * 0.5, 83, 3);
-  double v = 0.5 - 0.25 * film_clamp(below, 0, 1) + 0.28 * (clods - 0.5);
+  double v = 0.58 - 0.22 * film_clamp(below, 0, 1) + 0.28 * (clods - 0.5);
   v -= 0.22 * film_step(0.5, 0.62, furrows) - 0.1 * film_step(0.62, 0.7, furrows);
   v += film_craters(gx, gz) * film_clamp(below * 6, 0, 1);
   double water = film_fbm(gx * 0.22 + 7, gz * 0.3, 87, 3);
@@ -523,9 +523,9 @@ static double film_damage(int px, int py, int time, double v) {
 
 static double film_print(double v, int px, int py, int time, double flicker) {
   double cx = (px - 127.5) / 128, cy = (py - 127.5) / 128;
-  double vignette = 1 - 0.38 * pow(cx * cx + cy * cy, 1.3);
+  double vignette = 1 - 0.3 * pow(cx * cx + cy * cy, 1.3);
   v = film_clamp(v * flicker * vignette, 0, 1);
-  v = film_mix(v, film_smooth(v), 0.5); // the print's steep curve
+  v = film_mix(pow(v, 0.8), film_smooth(v), 0.4); // a bright print with a steep curve
   v += film_grain(px, py, time);
   return film_damage(px, py, time, v);
 }
