@@ -75,7 +75,8 @@ static int loading_step(LoadingState *state, const PrecalcList *list) {
 }
 
 int loading_run(const PrecalcList *list) {
-  LoadingState state = {0, 0, 0.0f, 640.0f / list->count, FADE_FRAMES};
+  // An empty list would have no step to run: it goes straight to the fade.
+  LoadingState state = {0, list->count == 0, 0.0f, list->count ? 640.0f / list->count : 0.0f, FADE_FRAMES};
   int failed = 0;
   while (state.fade_counter > 0) {
     window_pump_messages();
