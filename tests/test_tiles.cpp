@@ -89,7 +89,8 @@ TEST_F(TilesGl, PhotographSizedImageIsReproducedPixelForPixel) {
     for (int i = 0; i < 640 * 3; i++) {
       int got = screen[(479 - y) * 640 * 3 + i], want = image[y * 640 * 3 + i];
       if (abs(got - want) > 3 && wrong++ < 5)
-        ADD_FAILURE() << "pixel (" << i / 3 << ", " << y << ") channel " << i % 3 << ": " << got << " not " << want;
+        ADD_FAILURE() << "pixel (" << i / 3 << ", " << y << ") channel " << i % 3 << ": " << got
+                      << " not " << want;
     }
   EXPECT_EQ(0, wrong);
 }
