@@ -11,6 +11,10 @@ double refresh_rate;
 
 static SDL_Window *main_window;
 static SDL_GLContext gl_context;
+// Made by gl_context_create_shared; deleted after the window's context, since in the other order
+// the driver keeps a little of the state it made for generating mipmaps.
+static SDL_GLContext shared_contexts[8];
+static int shared_context_count;
 static SDL_DisplayMode fullscreen_mode;
 static int window_hidden;
 static char platform_error[256];
@@ -117,6 +121,8 @@ void window_destroy(void) {
   if (main_window != NULL) SDL_GL_MakeCurrent(main_window, NULL);
   if (gl_context != NULL) SDL_GL_DeleteContext(gl_context);
   gl_context = NULL;
+  for (int i = 0; i < shared_context_count; i++) SDL_GL_DeleteContext(shared_contexts[i]);
+  shared_context_count = 0;
   if (fullscreen_active) SDL_ShowCursor(SDL_ENABLE);
   if (main_window != NULL) SDL_DestroyWindow(main_window);
   main_window = NULL;
@@ -144,11 +150,13 @@ void window_swap(void) {
 
 GlContext gl_context_create_shared(void) {
   if (main_window == NULL || gl_context == NULL) return NULL;
+  if (shared_context_count == (int)(sizeof shared_contexts / sizeof shared_contexts[0])) return NULL;
   SDL_GL_MakeCurrent(main_window, gl_context);
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
   SDL_GLContext shared = SDL_GL_CreateContext(main_window);
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   if (shared == NULL) platform_error_keep();
+  else shared_contexts[shared_context_count++] = shared;
   SDL_GL_MakeCurrent(main_window, gl_context);
   return shared;
 }

@@ -142,6 +142,10 @@ TEST_F(FeedbackTest, EveryFrameShowsThatFramesImage) {
     EXPECT_TRUE(rgb_near(gl_test_pixel(410, 310), colour)) << "frame " << frame;
     if (frame == 20) resident_at_20 = resident_pages();
   }
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer holds freed blocks back; its leak check stands in
   long grown_kib = (resident_pages() - resident_at_20) * 4;
   EXPECT_LT(grown_kib, 8192) << "80 frames took " << grown_kib << " KiB more";
+#else
+  (void)resident_at_20;
+#endif
 }
