@@ -22,7 +22,7 @@ void window_swap(void);
 
 // --- further contexts that share display lists and textures with the window's ---
 typedef void *GlContext;
-GlContext gl_context_create_shared(void);  // null on failure; leaves the window's context current
+GlContext gl_context_create_shared(void);  // null on failure; leaves the window's context current; window_destroy deletes it
 int gl_context_make_current(GlContext context);  // a null context means the window's own
 void *gl_proc_address(const char *name);
 
