@@ -3,12 +3,15 @@
 
 #include "runtime/arena.h"
 #include "scenes/city.h"
+#include "scenes/flash.h"
 #include "scenes/particles.h"
 #include "sync/sync.h"
 #include "tests/gl_fixture.h"
 
 #include <math.h>
 #include <string.h>
+
+#include <vector>
 
 namespace {
 
@@ -77,11 +80,27 @@ TEST_F(OrbitScene, HitsOnlyStretchOutsideAHitDrawsNothing) {
     for (int x : {5, 320, 635}) EXPECT_TRUE(rgb_near(gl_test_pixel(x, y), Rgb{255, 255, 255}));
 }
 
-// 156870 ms lies in the last orbit entry between two hit windows: the logo's black screen.
+// Returns every 16th pixel of the screen, row by row.
+std::vector<int> screen_sample(void) {
+  std::vector<int> sample;
+  for (int y = 0; y < 480; y += 16)
+    for (int x = 0; x < 640; x += 16) {
+      Rgb p = gl_test_pixel(x, y);
+      sample.push_back(p.r << 16 | p.g << 8 | p.b);
+    }
+  return sample;
+}
+
+// 156870 ms lies in the last orbit entry between two hit windows: the frame is the logo's.
 TEST_F(OrbitScene, LastEntryOutsideAHitHandsTheFrameToTheLogo) {
+  fx_logo(156870, 0, 156714, 156870, 16);
+  std::vector<int> logo = screen_sample();
+  glClearColor(1, 1, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearColor(0, 0, 0, 0);
   fx_orbit(156870, 0, 156714, 156870, 16);
   EXPECT_TRUE(state_unchanged());
-  EXPECT_TRUE(rgb_near(gl_test_pixel(5, 5), Rgb{0, 0, 0}));
+  EXPECT_TRUE(screen_sample() == logo);
 }
 
 TEST_F(OrbitScene, LastEntryInsideAHitDrawsTheBox) {
