@@ -5,6 +5,7 @@
 #include "gfx/gl.h"
 #include "gfx/mesh.h"
 #include "runtime/rng.h"
+#include "runtime/timeline.h"
 #include "scenes/fade_bars.h"
 #include "scenes/orbit.h"
 #include "scenes/particles.h"
@@ -25,6 +26,7 @@ static float box_z[CITY_BLOCKS];  // -256 to 256
 static int box_lists = -1;
 
 const CityState *city_state(void) { return &city; }
+const float *city_box_x(void) { return box_x; }
 const float *city_box_z(void) { return box_z; }
 
 static float city_rand(void) { return rng_next() * RAND_UNIT; }
@@ -238,16 +240,17 @@ static void city_draw(int music_ms, float dt) {
   glPopAttrib();
 }
 
+// Hit frames before the reset belong to another scene with the bars over it.
 void fx_city(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms) {
-  float dt = frame_ms * 0.001f;
   int gate = city_gate(music_ms, sync_flags(music_ms));
   if (gate == CITY_SKIP) return;
   if (gate == CITY_PARTICLES || gate == CITY_ORBIT) {
-    if (gate == CITY_PARTICLES) fx_particles(music_ms, reserved, scene_start_ms, elapsed_ms, frame_ms);
-    else fx_orbit(music_ms, reserved, scene_start_ms, elapsed_ms, frame_ms);
+    EffectFn scene = gate == CITY_PARTICLES ? fx_particles : fx_orbit;
+    scene(music_ms, reserved, scene_start_ms, elapsed_ms, frame_ms);
     fx_bars(music_ms, reserved, scene_start_ms, elapsed_ms, frame_ms);
     return;
   }
+  float dt = frame_ms * 0.001f;
   if (gate == CITY_DRAW_RESET) city_lattice_reset(&city);
   else city_lattice_update(&city, elapsed_ms - scene_start_ms, dt);
   city_draw(music_ms, dt);

@@ -17,6 +17,7 @@ int city_build(void);
 void fx_city(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms);
 
 const CityState *city_state(void);  // the lattice as the last drawn frame left it
+const float *city_box_x(void);      // the 128 blocks' positions across the street, -80 to 80
 const float *city_box_z(void);      // the 128 blocks' positions along the street
 // Returns what a frame at music_ms with these sync flags does.
 int city_gate(int music_ms, int flags);

@@ -8,6 +8,7 @@
 #include "sync/sync.h"
 #include "tests/gl_fixture.h"
 
+#include <math.h>
 #include <string.h>
 
 #include <vector>
@@ -126,6 +127,20 @@ class CityScene : public GlTest {
   OrbitState orbit;
   std::vector<float> blocks;
 };
+
+// Short blocks near the middle are drawn again, so every block stands more than 14.9 out.
+TEST_F(CityScene, BlocksStandAlongBothSidesOfTheStreet) {
+  int left = 0, right = 0;
+  for (int i = 0; i < 128; i++) {
+    float x = city_box_x()[i];
+    EXPECT_GT(fabsf(x), 14.9f) << i;
+    EXPECT_LE(fabsf(x), 80.0f) << i;
+    left += x < 0;
+    right += x > 0;
+  }
+  EXPECT_GT(left, 32);
+  EXPECT_GT(right, 32);
+}
 
 // 96000 ms lies in a hit window: the particle field and the bars (33 draws) take the frame.
 TEST_F(CityScene, HitFrameAt96000HandsOverToParticlesAndBars) {
