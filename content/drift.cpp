@@ -21,7 +21,9 @@ const float drift_keyframes[6][4] = {
   {0.1f, 0.1f, 0.4f, 0.2f},
 };
 
+// An empty keyframe table leaves the colour as it was.
 static void drift_pick(float *colour, const float (*keyframes)[4], int count) {
+  if (count < 1) return;
   memcpy(colour, keyframes[rng_next() % count], 4 * sizeof(float));
 }
 

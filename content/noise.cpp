@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+static const int NOISE_ROUGHNESS_MAX = 131071;  // keeps roughness x 256 >> 10 at most 32767
+
 // Every read and write wraps at 256, so the map's opposite edges continue into each other.
 static inline unsigned char &noise_at(unsigned char *map, int x, int y) {
   return map[(y & 255) * 256 + (x & 255)];
@@ -64,7 +66,10 @@ static void noise_square(unsigned char *map, int roughness, int x0, int y0, int 
 
 // Only the lattice's first value survives, but all 256 draws are made, which sets the
 // generator's position for the displacements.
+// Roughness beyond 131071 would overflow the displacement or divide by zero: it is clamped.
 void noise_map_generate(unsigned char *map, int seed, int roughness) {
+  if (roughness < 0) roughness = 0;
+  if (roughness > NOISE_ROUGHNESS_MAX) roughness = NOISE_ROUGHNESS_MAX;
   memset(map, 0, 65536);
   rng_seed((unsigned)seed);
   for (int i = 0; i < 16; i++)

@@ -118,6 +118,15 @@ TEST(ColourDrift, StartPicksTwoKeyframes) {
   EXPECT_EQ(d.period_start_ms, 1234u);
 }
 
+TEST(ColourDrift, EmptyKeyframeTableKeepsTheColours) {
+  ColourDrift d = drift_from(2, 4, 0);
+  float out[4];
+  colour_drift_start(&d, 0, test_keys, 0);
+  colour_drift_step(&d, out, 175000, 0.02f, test_keys, 0);
+  EXPECT_EQ(memcmp(d.from_colour, test_keys[2], sizeof d.from_colour), 0);
+  EXPECT_EQ(memcmp(d.to_colour, test_keys[4], sizeof d.to_colour), 0);
+}
+
 TEST(ColourJitter, RangeEnds) {
   const struct { int draw; float expected; } cases[] = {
     {0, -0.0078125f}, {32767, 0.0078130f}, {16383, 0.0f},

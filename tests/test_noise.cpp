@@ -31,6 +31,17 @@ TEST(NoiseMap, DrawsPerRoughness) {
   }
 }
 
+// Out-of-range roughness is held to the range the displacement can take.
+TEST(NoiseMap, RoughnessOutOfRangeIsClamped) {
+  const struct { int given, used; } cases[] = {{-5, 0}, {131072, 131071}, {2000000000, 131071}};
+  for (const auto &c : cases) {
+    Map given, used;
+    noise_map_generate(given.v.data(), 8, c.given);
+    noise_map_generate(used.v.data(), 8, c.used);
+    EXPECT_TRUE(given.v == used.v) << "roughness " << c.given;
+  }
+}
+
 TEST(NoiseMap, WithoutDisplacementTheMapIsConstant) {
   for (int roughness : {0, 3}) {
     Map m;

@@ -2,6 +2,7 @@
 #include "scenes/shell.h"
 
 #include "content/drift.h"
+#include "scenes/noise_overlay.h"
 #include "gl_fixture.h"
 #include "rng_inverse.h"
 #include "sync/sync.h"
@@ -90,6 +91,39 @@ TEST_F(ShellScene, GatePulsesAndScatter) {
       EXPECT_EQ(depth, 0.5f) << "t = " << c.music_ms << ": not even the depth clear";
     }
   }
+}
+
+// Counts the sampled pixels of a white screen whose red and green were darkened.
+void darkened_channels(int *red, int *green) {
+  *red = *green = 0;
+  for (int y = 10; y < 480; y += 40)
+    for (int x = 10; x < 640; x += 40) {
+      Rgb p = gl_test_pixel(x, y);
+      *red += p.r < 250;
+      *green += p.g < 250;
+    }
+}
+
+// Only a drawing call turns the overlay black; a gated one leaves the colour as it was.
+TEST_F(ShellScene, DrawingCallsMakeTheOverlayBlack) {
+  noise_textures_build();
+  shell_build();
+  sync_reset();
+  noise_overlay_set(1, 0, 0, 2);
+  int red, green;
+  fx_shell(130000, 0, 0, 20000, 16);  // outside a hit window: gated
+  glClearColor(1, 1, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  fx_noise(130019, 0, 0, 20000, 16);
+  darkened_channels(&red, &green);
+  EXPECT_EQ(red, 0) << "the red veil leaves red alone";
+  EXPECT_GT(green, 50);
+  fx_shell(130019, 0, 0, 20000, 16);
+  glClear(GL_COLOR_BUFFER_BIT);
+  fx_noise(130020, 0, 0, 20000, 16);
+  darkened_channels(&red, &green);
+  EXPECT_GT(red, 50) << "the veil is black now";
+  EXPECT_EQ(red, green);
 }
 
 }  // namespace
