@@ -1,10 +1,12 @@
 // test_orbit.cpp -- orbit scene: its gate, the camera and spiral state, and the drawn box
 #include "scenes/orbit.h"
 
+#include "gfx/text.h"
 #include "runtime/arena.h"
 #include "scenes/city.h"
 #include "scenes/flash.h"
 #include "scenes/particles.h"
+#include "scenes/scroller.h"
 #include "sync/sync.h"
 #include "tests/gl_fixture.h"
 
@@ -50,7 +52,8 @@ TEST(OrbitAdvance, StillFrameStillWindsTheSpiral) {
   EXPECT_NEAR(s.spiral_step, 6.2f + (sinf(1.0f) + 1.0f) * 0.1963495f - TURN, 1e-5);
 }
 
-// The puff and gift textures are made once per program, as in precalc; sync starts rewound.
+// The textures the scene and the logo draw are made once per program, as in precalc; sync
+// starts rewound.
 class OrbitScene : public GlTest {
  protected:
   void SetUp() override {
@@ -60,6 +63,8 @@ class OrbitScene : public GlTest {
       ASSERT_EQ(arena_init(), 1);
       ASSERT_EQ(particles_build(), 1);
       ASSERT_EQ(city_build(), 1);
+      ASSERT_EQ(pictures_load(), 1);  // the logo's tiles
+      ASSERT_EQ(font_build(), 1);     // the year under the logo
       built = 1;
     }
     sync_reset();
