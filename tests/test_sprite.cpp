@@ -87,8 +87,8 @@ TEST_F(SpriteDraw, IdentityMatrixQuadIsWWideAndHHigh) {
 }
 
 TEST_F(SpriteDraw, TurnedViewStillGivesAnUprightRectangle) {
-  glRotatef(90, 0, 0, 1);
-  sprite_draw(modelview(), 50, -100, -150, 40, 20, 1.0f);  // shows at (100, 50)
+  glRotatef(45, 0, 0, 1);
+  sprite_draw(modelview(), 106.066f, -35.355f, -150, 40, 20, 1.0f);  // shows at (100, 50)
   expect_rectangle(60, 140, 30, 70);
 }
 
