@@ -50,6 +50,8 @@ const LatticeCase lattice_cases[] = {
     {"moving at 4001 ms", raised, 4001, 0.5f, {0, 0.0f, 136.0f, 160.0f, 160.0f, 0.15f}},
     {"x lines land, y lines start", {0, 0.0f, 1.0f, 160.0f, 160.0f, 0.15f}, 9000, M2,
      {1, 0.0f, 0.0f, 158.0f, 160.0f, 0.15f}},
+    {"y lines at 128 hold the z lines", {1, 0.0f, 0.0f, 130.0f, 160.0f, 0.15f}, 9000, M2,
+     {1, 0.0f, 0.0f, 128.0f, 160.0f, 0.15f}},
     {"y lines pass 128, z lines start", {1, 0.0f, 0.0f, 129.0f, 160.0f, 0.15f}, 9000, M2,
      {1, 0.0f, 0.0f, 127.0f, 158.0f, 0.15f}},
     {"y lines held at 0", {1, 0.0f, 0.0f, 1.0f, 100.0f, 0.15f}, 9000, M2, {1, 0.0f, 0.0f, 0.0f, 98.0f, 0.15f}},
