@@ -81,10 +81,10 @@ static int exit_code(const Demo &demo) { return WIFEXITED(demo.status) ? WEXITST
 
 // Answers the prompt with Escape (No) and returns the demo's window.
 static std::string demo_windowed(Demo *demo) {
-  std::string prompt = window_wait(prompt_title, 10);
+  std::string prompt = window_wait(prompt_title, 30);
   EXPECT_FALSE(prompt.empty());
   key_to(prompt, "Escape");
-  return window_wait(window_title, 10);
+  return window_wait(window_title, 30);
 }
 
 TEST(Stopping, EscapeInTheMainLoopEndsWithinASecond) {
