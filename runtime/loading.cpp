@@ -1,17 +1,91 @@
 // loading.cpp -- the loading screen: one precalc step per frame behind a progress bar, then a fade
 #include "runtime/loading.h"
-#include "runtime/driver.h"
+#include "gfx/gl.h"
+#include "gfx/text.h"
 #include "platform/platform.h"
+#include "runtime/driver.h"
+
+enum { FADE_FRAMES = 64 };
+
+struct LoadingState {
+  uint32_t step_index;  // next precalc step to run
+  int finished;         // 1 once every step has run
+  float bar_width;      // pixels
+  float step_width;     // pixels added per step
+  int fade_counter;     // fade frames still to draw
+};
+
+static const char *const loading_lines[] = {
+    "The amusing part is the fact that this screen is here for such a short",
+    "time. The other problem, of course, is that you probably won't have",
+    "enough time to read this so why bother writing anything here at all?",
+    "And just what the fuck does a turaffe look like, anyway?",
+};
+
+void (*loading_frame_hook)(void);
+
+static void loading_quad(float left, float top, float right, float bottom) {
+  glBegin(GL_QUADS);
+  glVertex2f(left, top);
+  glVertex2f(right, top);
+  glVertex2f(right, bottom);
+  glVertex2f(left, bottom);
+  glEnd();
+}
+
+// Pushes every attribute, to be popped after the swap, and clears to a flat pixel-space frame.
+static void loading_frame_begin(void) {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glShadeModel(GL_FLAT);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  glEnable(GL_COLOR_MATERIAL);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 640, 480, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// Draws the bar, the text and, once every step has run, the fade, which counts down one frame.
+static void loading_frame_draw(LoadingState *state) {
+  loading_frame_begin();
+  glColor4f(1, 1, 1, 1);
+  loading_quad(0, 200, state->bar_width, 280);
+  for (int i = 0; i < 4; i++) text_draw_80x30(2.0f, 2.0f + i, loading_lines[i], 255, 255, 255, 255);
+  // Black at alpha a leaves every pixel at its colour times a.
+  glBlendFunc(GL_ONE, GL_SRC_ALPHA);
+  glEnable(GL_BLEND);
+  if (!state->finished) return;
+  glColor4f(0, 0, 0, state->fade_counter * 0.015625f);
+  loading_quad(0, 0, 640, 480);  // in the text's 80x30 projection, so far past every edge
+  state->fade_counter--;
+}
+
+// Runs the next precalc step; 0 when it failed. The bar grows either way.
+static int loading_step(LoadingState *state, const PrecalcList *list) {
+  int worked = list->steps[state->step_index]() != 0;
+  if (!worked) quit_flag = 1;
+  state->step_index++;
+  if (state->step_index >= list->count) state->finished = 1;
+  state->bar_width += state->step_width;
+  return worked;
+}
 
 int loading_run(const PrecalcList *list) {
-  for (uint32_t step = 0; step < list->count; step++) {
+  // An empty list would have no step to run: it goes straight to the fade.
+  LoadingState state = {0, list->count == 0, 0.0f, list->count ? 640.0f / list->count : 0.0f, FADE_FRAMES};
+  int failed = 0;
+  while (state.fade_counter > 0) {
     window_pump_messages();
+    loading_frame_draw(&state);
+    if (loading_frame_hook) loading_frame_hook();
     window_swap();
-    if (!list->steps[step]()) {
-      quit_flag = 1;
-      return 0;
-    }
+    glPopAttrib();
+    if (!state.finished && !loading_step(&state, list)) failed = 1;
     if (quit_flag) break;
   }
-  return 1;
+  return !failed;
 }
