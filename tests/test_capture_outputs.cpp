@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 #include <dirent.h>
+#include <png.h>
 #include <vorbis/vorbisfile.h>
 
 // The command's standard output, and its exit code in `code`.
@@ -154,6 +155,56 @@ TEST(CaptureVideo, SoundStartsAtTheFirstFramesMusicTime) {
     ASSERT_GE((long)cut.size(), rate * 9 / 10) << name;
     long lag = best_lag(cut, source, reach, rate / 10, rate * 8 / 10);
     EXPECT_LE(labs(lag), 2) << name << " is off by " << lag << " samples";
+  }
+}
+
+// A PNG file's RGB pixels, top row first; empty when it cannot be read.
+static std::vector<unsigned char> png_pixels(const std::string &path) {
+  png_image image;
+  memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<unsigned char> rgb;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return rgb;
+  image.format = PNG_FORMAT_RGB;
+  rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, NULL, rgb.data(), 0, NULL)) rgb.clear();
+  return rgb;
+}
+
+static double mean_difference(const unsigned char *a, const unsigned char *b, size_t size) {
+  double sum = 0.0;
+  for (size_t i = 0; i < size; i++) sum += abs((int)a[i] - (int)b[i]);
+  return sum / (double)size;
+}
+
+// Frame k of the video is the frame rendered for music time start + k * 1000 / fps, upright:
+// compared with the PNG frames of the same range, each video frame is closest to its own.
+TEST(CaptureVideo, PictureFramesMatchTheFramesOfTheSameTimes) {
+  std::string dir = temp_dir();
+  const std::string range = " --start 9600 --end 10400 --fps 10";
+  ASSERT_EQ(capture("--png " + dir + range), 0);
+  ASSERT_EQ(capture("--video " + dir + "/cut.mkv" + range), 0);
+  const size_t frame_size = 640 * 480 * 3;
+  std::string video = command_output("ffmpeg -v error -i " + dir + "/cut.mkv -f rawvideo -pix_fmt rgb24 -");
+  ASSERT_EQ(video.size(), 8 * frame_size);
+  std::vector<std::vector<unsigned char>> frames;
+  for (int k = 0; k < 8; k++) {
+    char name[32];
+    snprintf(name, sizeof name, "/%06d.png", 9600 + k * 100);
+    frames.push_back(png_pixels(dir + name));
+    ASSERT_EQ(frames.back().size(), frame_size) << name;
+  }
+  int distinct = 0;
+  for (int k = 1; k < 8; k++) distinct += mean_difference(frames[k].data(), frames[k - 1].data(), frame_size) > 2.0;
+  if (distinct < 7) GTEST_SKIP() << "the frames of this range do not differ enough to tell them apart yet";
+  for (int k = 0; k < 8; k++) {
+    const unsigned char *decoded = (const unsigned char *)video.data() + k * frame_size;
+    double own = mean_difference(decoded, frames[k].data(), frame_size);
+    EXPECT_LT(own, 4.0) << "frame " << k;
+    for (int other = 0; other < 8; other++) {
+      if (other == k) continue;
+      EXPECT_LT(own, mean_difference(decoded, frames[other].data(), frame_size)) << k << " vs " << other;
+    }
   }
 }
 
