@@ -181,7 +181,7 @@ static double mean_difference(const unsigned char *a, const unsigned char *b, si
 // compared with the PNG frames of the same range, each video frame is closest to its own.
 TEST(CaptureVideo, PictureFramesMatchTheFramesOfTheSameTimes) {
   std::string dir = temp_dir();
-  const std::string range = " --start 9600 --end 10400 --fps 10";
+  const std::string range = " --start 9800 --end 10600 --fps 10";
   ASSERT_EQ(capture("--png " + dir + range), 0);
   ASSERT_EQ(capture("--video " + dir + "/cut.mkv" + range), 0);
   const size_t frame_size = 640 * 480 * 3;
@@ -190,7 +190,7 @@ TEST(CaptureVideo, PictureFramesMatchTheFramesOfTheSameTimes) {
   std::vector<std::vector<unsigned char>> frames;
   for (int k = 0; k < 8; k++) {
     char name[32];
-    snprintf(name, sizeof name, "/%06d.png", 9600 + k * 100);
+    snprintf(name, sizeof name, "/%06d.png", 9800 + k * 100);
     frames.push_back(png_pixels(dir + name));
     ASSERT_EQ(frames.back().size(), frame_size) << name;
   }
