@@ -31,3 +31,23 @@ video: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The sanitizer build: the tests, then a capture of the first 20 s of the demo, with zero reports.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+SANITIZE_END ?= 20000
+
+.PHONY: sanitize-build test-sanitize sanitize-full
+sanitize-build: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXMAS_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
+
+test-sanitize: sanitize-build
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j1 -E test_stop
+	$(SANITIZE_ENV) xvfb-run -a -s "-screen 0 1024x768x24" $(SANITIZE_BUILD)/xmas2004-capture --fps 30 --end $(SANITIZE_END)
+
+# The whole demo from 0 to the closing entry in the sanitizer build.
+sanitize-full: sanitize-build
+	$(SANITIZE_ENV) xvfb-run -a -s "-screen 0 1024x768x24" $(SANITIZE_BUILD)/xmas2004-capture --fps 30

@@ -1,4 +1,10 @@
 // synth_main.cpp -- renders the demo's soundtrack and writes the Ogg file and its event log
+//
+// Usage: xmas2004-synth OUT.ogg OUT_events.txt
+//   Renders the whole piece (44,100 Hz stereo, 9,793,075 frames), encodes it as Ogg Vorbis at
+//   about 64 kbit/s and writes one line per sync event, "<sample> <kind> <track> <index>", where
+//   kind is phrase, onset (hit), impact (flash) or thump (pulse) and index counts the track's
+//   records from 0. The same command always writes the same bytes.
 #include "synth.h"
 
 #include <stdio.h>

@@ -76,5 +76,5 @@ void outro_compose(void)
         const OutroNote *m = &outro_melody[n];
         voice_bell(outro_sample(m->beat), m->midi, 0.42f, 0.0f, 0.6f + 0.4f * m->beats);
     }
-    voice_crash(outro_sample(0.0), 0.18f, 2.5f);
+    voice_crash(outro_sample(0.0), 0.18f, 1.4f);
 }

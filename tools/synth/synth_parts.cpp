@@ -111,7 +111,7 @@ static void grid_rise(const GridStep *g)
     if (u > 0.6f && g->pos == 0) voice_bass(g->s, g->step * 15, g->chord->root, 0.3f, 200.0f);
 }
 
-// Inside a hit window the full beat drives; between hits only a ticking skeleton remains,
+// Inside a hit window the full beat drives; between hits only a drone and a ticking hat remain,
 // so every hit lands as a contrast.
 static void grid_hard(const GridStep *g)
 {
@@ -124,9 +124,8 @@ static void grid_hard(const GridStep *g)
         if (g->pos & 1) voice_bass(g->s, g->step, g->chord->root + 12.0f, 0.55f, 800.0f);
         return;
     }
-    if (g->pos % 4 == 2) voice_hat(g->s, 0.14f, 0.03f, 0.3f);
-    if (g->pos % 4 == 0) voice_bass(g->s, g->step, g->chord->root, 0.22f, 150.0f);
-    grid_arp(g, 0.07f, 800.0f, 2);
+    if (g->pos % 4 == 2) voice_hat(g->s, 0.12f, 0.03f, 0.3f);
+    if (g->pos % 8 == 0) voice_bass(g->s, g->step * 8, g->chord->root, 0.26f, 140.0f);  // low drone
 }
 
 void parts_step(int k)

@@ -211,6 +211,9 @@ static void song_pulse(int i)
     static const float pulse_hz[7] = {82.0f, 82.0f, 73.0f, 73.0f, 65.0f, 65.0f, 98.0f};
     voice_tom(s, 0.95f, pulse_hz[run_pos % 7], 0.14f, 0.0f);
     voice_hat(s, 0.25f, 0.03f, 0.2f);
+    // a held bass note under the drum: the thump lasts its whole pulse window
+    int len = synth_ms_to_sample(PULSE_LENGTH_MS) - synth_frames(0.03f);
+    voice_bass(s, len, song_chord_at(pulse_track[i] + 1.0)->root + 12.0f, 0.3f, 500.0f);
     song_log(s, "thump", "pulse", i);
 }
 

@@ -178,7 +178,7 @@ void voice_jingle(int start, float gain, float pan)
         float e = env_perc(t, 0.001f, 0.05f) + 0.5f * env_perc(t - 0.018f, 0.001f, 0.06f);
         float x = m * 0.2f + svf_tick(&hp, rng_float(&rng), 6000.0f, 0.7f).high * 0.5f;
         float v = x * e * gain;
-        synth_out(BUS_BELL, start + i, v * gl, v * gr, 0.2f);
+        synth_out(BUS_DRUM, start + i, v * gl, v * gr, 0.2f);  // kept out of the echo: it would blur the shuffle
     }
 }
 
