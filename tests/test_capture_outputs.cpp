@@ -178,10 +178,12 @@ static double mean_difference(const unsigned char *a, const unsigned char *b, si
 }
 
 // Frame k of the video is the frame rendered for music time start + k * 1000 / fps, upright:
-// compared with the PNG frames of the same range, each video frame is closest to its own.
+// compared with the PNG frames of the same range, each video frame is closest to its own. The
+// range lies in the end scroller, whose fade and rising text change every frame clearly; on
+// slowly drifting pictures the encoder's smoothing can bring a neighbour closer.
 TEST(CaptureVideo, PictureFramesMatchTheFramesOfTheSameTimes) {
   std::string dir = temp_dir();
-  const std::string range = " --start 9800 --end 10600 --fps 10";
+  const std::string range = " --start 176000 --end 176800 --fps 10";
   ASSERT_EQ(capture("--png " + dir + range), 0);
   ASSERT_EQ(capture("--video " + dir + "/cut.mkv" + range), 0);
   const size_t frame_size = 640 * 480 * 3;
@@ -190,12 +192,12 @@ TEST(CaptureVideo, PictureFramesMatchTheFramesOfTheSameTimes) {
   std::vector<std::vector<unsigned char>> frames;
   for (int k = 0; k < 8; k++) {
     char name[32];
-    snprintf(name, sizeof name, "/%06d.png", 9800 + k * 100);
+    snprintf(name, sizeof name, "/%06d.png", 176000 + k * 100);
     frames.push_back(png_pixels(dir + name));
     ASSERT_EQ(frames.back().size(), frame_size) << name;
   }
   int distinct = 0;
-  for (int k = 1; k < 8; k++) distinct += mean_difference(frames[k].data(), frames[k - 1].data(), frame_size) > 2.0;
+  for (int k = 1; k < 8; k++) distinct += mean_difference(frames[k].data(), frames[k - 1].data(), frame_size) > 0.5;
   if (distinct < 7) GTEST_SKIP() << "the frames of this range do not differ enough to tell them apart yet";
   for (int k = 0; k < 8; k++) {
     const unsigned char *decoded = (const unsigned char *)video.data() + k * frame_size;
