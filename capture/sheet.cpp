@@ -24,29 +24,30 @@ enum {
   SHEET_GLYPH_H = 16,
 };
 
-// Milliseconds into each entry at which its frame is taken: a moment that shows the scene
-// at its best, clear of the flashes and fades around it.
+// Milliseconds into each entry at which its frame is taken, picked by looking at the frames:
+// the shell scenes once their title and colour have come up, the city between two hits (on a
+// hit it gives its frame to another scene), the scroller with a full column of text.
 static const int sheet_offsets_ms[SHEET_ENTRY_COUNT] = {
   6000,   //  0 particles, flag, flash words
-  5000,   //  1 shell, fade-in
+  5000,   //  1 shell with its title, after the fade-in
   8000,   //  2 particles, flag
   8000,   //  3 shell
-  6000,   //  4 city
+  6000,   //  4 city, before the first hit at 76206
   5000,   //  5 city, kaleidoscope
   6000,   //  6 shell
-  1200,   //  7 particles
-  1500,   //  8 city
+  1200,   //  7 particles under the hit bars
+  560,    //  8 city, in the gap between hits at 129874..129919
   1000,   //  9 particles
   2000,   // 10 shell
   1200,   // 11 particles
   1500,   // 12 banner
-  1000,   // 13 city
+  600,    // 13 city, in the gap between hits at 144288..144338
   2000,   // 14 orbit
   1200,   // 15 particles
   1500,   // 16 banner
   1000,   // 17 particles
-  5000,   // 18 orbit, logo
-  12000,  // 19 end scroller
+  5000,   // 18 orbit, logo between hits
+  12000,  // 19 end scroller, the column full of text
 };
 
 static const unsigned char sheet_background[3] = {20, 20, 24};
