@@ -1,8 +1,15 @@
-// extensions.cpp -- questions about the extensions the graphics driver offers
+// extensions.cpp -- questions about the extensions the graphics driver and window system offer
 #include "gfx/extensions.h"
 #include "gfx/gl.h"
+#include "platform/platform.h"
 #include <stdlib.h>
 #include <string.h>
+
+// glXQueryExtensionsString, declared without the X11 headers: (Display *, screen) -> list.
+typedef const char *(*WindowExtensionsFn)(void *display, int screen);
+
+// Fetched on the first successful look-up and kept for the run.
+static WindowExtensionsFn window_extensions_entry;
 
 static const char *gl_extension_list(void) {
   return (const char *)glGetString(GL_EXTENSIONS);
@@ -21,10 +28,10 @@ static size_t longest_token(const char *list) {
   }
 }
 
-// 1 when `name` is one of the list's space-separated tokens, compared whole.
-int has_gl_extension(const char *name) {
-  const char *list = gl_extension_list();
-  if (list == NULL) return 0;
+// 1 when `name` is one of the list's space-separated tokens, compared whole; two spaces in a
+// row make an empty token, which only an empty name equals.
+int token_equal_in_list(const char *list, const char *name) {
+  if (list == NULL || name == NULL) return 0;
   char *token = (char *)malloc(longest_token(list) + 1);
   if (token == NULL) return 0;
   int found = 0;
@@ -56,6 +63,21 @@ int token_in_list(const char *list, const char *name) {
   return 0;
 }
 
+int has_gl_extension(const char *name) {
+  return token_equal_in_list(gl_extension_list(), name);
+}
+
 int gl_extension_listed(const char *name) {
   return token_in_list(gl_extension_list(), name);
+}
+
+// A failed fetch leaves the cache empty, so the next call asks the driver again.
+int has_window_extension(const char *name) {
+  if (window_extensions_entry == NULL) {
+    window_extensions_entry = (WindowExtensionsFn)gl_proc_address("glXQueryExtensionsString");
+    if (window_extensions_entry == NULL) return 0;
+  }
+  void *display = window_system_display();
+  if (display == NULL) return 0;
+  return token_in_list(window_extensions_entry(display, window_system_screen()), name);
 }

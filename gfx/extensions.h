@@ -1,6 +1,12 @@
-// extensions.h -- questions about the extensions the graphics driver offers
+// extensions.h -- questions about the extensions the graphics driver and window system offer
 #pragma once
 
-int has_gl_extension(const char *name);
-int gl_extension_listed(const char *name);
-int token_in_list(const char *list, const char *name);
+// Each answers 1 when the name is listed, 0 when it is not or the list cannot be had.
+// All but the two list-taking matchers need the window's GL context current.
+
+int has_gl_extension(const char *name);      // the GL list, whole tokens only
+int gl_extension_listed(const char *name);   // the GL list, by token_in_list
+int has_window_extension(const char *name);  // the window system's (GLX) list, by token_in_list
+
+int token_equal_in_list(const char *list, const char *name);  // a whole token equals name
+int token_in_list(const char *list, const char *name);        // name ends a token: end of list or a space follows

@@ -26,6 +26,10 @@ GlContext gl_context_create_shared(void);  // null on failure; leaves the window
 int gl_context_make_current(GlContext context);  // a null context means the window's own
 void *gl_proc_address(const char *name);
 
+// --- the window system under the GL contexts (X11 with GLX) ---
+void *window_system_display(void);  // the X display the window lives on; null without a window or X11
+int window_system_screen(void);     // that display's screen the window is on
+
 // --- clock ---
 int clock_counter(int64_t *count);        // monotonic high-resolution counter
 int clock_counter_frequency(int64_t *hz);

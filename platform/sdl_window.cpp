@@ -3,6 +3,7 @@
 #include "runtime/driver.h"
 #include "gfx/gl.h"
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <stdio.h>
 
 int fullscreen_active;
@@ -158,6 +159,22 @@ int gl_context_make_current(GlContext context) {
 }
 
 void *gl_proc_address(const char *name) { return SDL_GL_GetProcAddress(name); }
+
+// The X11 connection SDL opened for the window; null when SDL runs on another system.
+static Display *window_x11_display(void) {
+  if (main_window == NULL) return NULL;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(main_window, &info) || info.subsystem != SDL_SYSWM_X11) return NULL;
+  return info.info.x11.display;
+}
+
+void *window_system_display(void) { return window_x11_display(); }
+
+int window_system_screen(void) {
+  Display *display = window_x11_display();
+  return display != NULL ? DefaultScreen(display) : 0;
+}
 
 void window_class_unregister(void) { SDL_Quit(); }
 
