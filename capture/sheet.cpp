@@ -25,23 +25,23 @@ enum {
 };
 
 // Milliseconds into each entry at which its frame is taken, picked by looking at the frames:
-// the shell scenes once their title and colour have come up, the city between two hits (on a
-// hit it gives its frame to another scene), the scroller with a full column of text.
+// the shell scenes once their title and colour have come up, the city where the street shows
+// best, the orbit's logo between two hits, the scroller with a full column of text.
 static const int sheet_offsets_ms[SHEET_ENTRY_COUNT] = {
   6000,   //  0 particles, flag, flash words
   5000,   //  1 shell with its title, after the fade-in
   8000,   //  2 particles, flag
   8000,   //  3 shell
-  6000,   //  4 city, before the first hit at 76206
+  6000,   //  4 city, before the first hit at 76206 ms
   5000,   //  5 city, kaleidoscope
   6000,   //  6 shell
   1200,   //  7 particles under the hit bars
-  560,    //  8 city, in the gap between hits at 129874..129919
+  2000,   //  8 city under a hit, at its brightest
   1000,   //  9 particles
   2000,   // 10 shell
   1200,   // 11 particles
   1500,   // 12 banner
-  600,    // 13 city, in the gap between hits at 144288..144338
+  400,    // 13 city, before the hit bars darken it
   2000,   // 14 orbit
   1200,   // 15 particles
   1500,   // 16 banner
