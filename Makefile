@@ -51,3 +51,18 @@ test-sanitize: sanitize-build
 # The whole demo from 0 to the closing entry in the sanitizer build.
 sanitize-full: sanitize-build
 	$(SANITIZE_ENV) xvfb-run -a -s "-screen 0 1024x768x24" $(SANITIZE_BUILD)/xmas2004-capture --fps 30
+
+# Fuzzing the readers with libFuzzer (clang): FUZZ_SECONDS per target, seeds from fuzz/seeds/.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 600
+FUZZ_TARGETS = fuzz_mesh fuzz_quadtree fuzz_extensions fuzz_music
+
+.PHONY: fuzz
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXMAS_FUZZ=ON -DXMAS_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
+	for target in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$target && \
+	  $(FUZZ_BUILD)/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -print_final_stats=1 \
+	    $(FUZZ_BUILD)/corpus/$$target fuzz/seeds/$$target || exit 1; \
+	done

@@ -3,6 +3,7 @@
 
 #include "assets/assets.h"
 #include "runtime/arena.h"
+#include <limits.h>
 
 enum { QUADTREE_PICTURES = 16, QUADTREE_SIDE = 256, QUADTREE_BLOCK = 64 };
 
@@ -11,6 +12,8 @@ enum { QUADTREE_PICTURES = 16, QUADTREE_SIDE = 256, QUADTREE_BLOCK = 64 };
 struct QuadtreeReader {
   int position; // index of the current stream byte
   int phase;    // 0: next nibble is the high one, 4: the low one
+  int length;   // bytes in the stream; reads past them give 0 and set `overrun`
+  int overrun;
 };
 
 unsigned char *quadtree_buffer;
@@ -23,20 +26,28 @@ static const int quadrant_bit[4] = {8, 4, 2, 1};
 static const int quadrant_dx[4] = {0, 1, 1, 0};
 static const int quadrant_dy[4] = {0, 0, 1, 1};
 
+static int quadtree_byte(const unsigned char *data, int at) {
+  if (at < quadtree_reader.length)
+    return data[at];
+  quadtree_reader.overrun = 1;
+  return 0;
+}
+
 // Returns the next byte (mode 0) or nibble (any other mode); mode -1 resets and returns 0.
 static int quadtree_read(const unsigned char *data, int mode) {
   QuadtreeReader *r = &quadtree_reader;
   if (mode == -1) {
     r->position = 0;
     r->phase = 0;
+    r->overrun = 0;
     return 0;
   }
-  int current = data[r->position];
+  int current = quadtree_byte(data, r->position);
   if (mode == 0) {
     if (r->phase == 0)
-      return data[r->position++];
+      return quadtree_byte(data, r->position++);
     r->position++;
-    return (current & 15) << 4 | data[r->position] >> 4;
+    return (current & 15) << 4 | quadtree_byte(data, r->position) >> 4;
   }
   if (r->phase == 0) {
     r->phase = 4;
@@ -107,16 +118,22 @@ static int quadtree_nibbles_read(void) {
 
 int quadtree_node_decode(const unsigned char *data, int size, int x, int y, unsigned char *buffer) {
   quadtree_read(data, -1);
+  quadtree_reader.length = INT_MAX;
   quadtree_block(data, size, x, y, buffer);
   return quadtree_nibbles_read();
 }
 
-int quadtree_stream_decode(const unsigned char *stream, unsigned char *buffer) {
+int quadtree_stream_decode_bounded(const unsigned char *stream, int length, unsigned char *buffer) {
   quadtree_read(stream, -1);
+  quadtree_reader.length = length;
   for (int by = 0; by < QUADTREE_SIDE; by += QUADTREE_BLOCK)
     for (int bx = 0; bx < QUADTREE_SIDE; bx += QUADTREE_BLOCK)
       quadtree_block(stream, QUADTREE_BLOCK, bx, by, buffer);
-  return (quadtree_nibbles_read() + 1) / 2;
+  return quadtree_reader.overrun ? -1 : (quadtree_nibbles_read() + 1) / 2;
+}
+
+int quadtree_stream_decode(const unsigned char *stream, unsigned char *buffer) {
+  return quadtree_stream_decode_bounded(stream, INT_MAX, buffer);
 }
 
 void quadtree_min_size_set(int n) {
@@ -152,6 +169,7 @@ int quadtree_buffer_alloc(void) {
 unsigned char *quadtree_decode(int index) {
   if (index < 0 || index >= QUADTREE_PICTURES || !quadtree_buffer || !quadtree_pictures[index])
     return 0;
-  quadtree_stream_decode(quadtree_pictures[index], quadtree_buffer);
+  int length = (int)(quadtree_offset(index + 1) - quadtree_offset(index));
+  quadtree_stream_decode_bounded(quadtree_pictures[index], length, quadtree_buffer);
   return quadtree_buffer;
 }

@@ -20,6 +20,9 @@ unsigned char *quadtree_decode(int index);
 // Decodes the sixteen 64x64 blocks of one picture stream into buffer (65536 bytes).
 // Returns the number of stream bytes consumed, a final high nibble counting as a byte.
 int quadtree_stream_decode(const unsigned char *stream, unsigned char *buffer);
+// The same, reading no byte at or past `length`: the bytes used, or -1 when the stream ran
+// out before the picture was complete (the missing bytes were taken as 0).
+int quadtree_stream_decode_bounded(const unsigned char *stream, int length, unsigned char *buffer);
 
 // Decodes one node of the given size at (x, y) from the start of data into buffer
 // (256 bytes per row). Returns the number of nibbles consumed.

@@ -199,6 +199,23 @@ TEST_F(Quadtree, EachPictureConsumesItsStreamAndWritesEveryPixel) {
   }
 }
 
+// A stream copied into a block of exactly its own size: a read past it is caught by the
+// sanitizer build, and the bounded decoder must not make one.
+TEST_F(Quadtree, BoundedDecodeStopsAtTheStreamsEnd) {
+  std::vector<unsigned char> whole(PICTURE);
+  for (int i : {0, 9}) {
+    SCOPED_TRACE(i);
+    int length = (int)(offset_of(i + 1) - offset_of(i));
+    std::vector<unsigned char> exact(quadtree_streams + offset_of(i), quadtree_streams + offset_of(i + 1));
+    quadtree_stream_decode(quadtree_streams + offset_of(i), whole.data());
+    EXPECT_EQ(quadtree_stream_decode_bounded(exact.data(), length, picture.data()), length);
+    EXPECT_TRUE(picture == whole);
+    std::vector<unsigned char> cut(exact.begin(), exact.begin() + length / 2);
+    EXPECT_EQ(quadtree_stream_decode_bounded(cut.data(), (int)cut.size(), picture.data()), -1);
+    EXPECT_EQ(quadtree_stream_decode_bounded(cut.data(), 0, picture.data()), -1);
+  }
+}
+
 TEST_F(Quadtree, PicturesFiveAndSixAreTheSame) {
   ASSERT_EQ(offset_of(6) - offset_of(5), offset_of(7) - offset_of(6));
   std::vector<unsigned char> six(PICTURE);
