@@ -1,8 +1,8 @@
-# Makefile -- the two commands: `make run` plays the demo, `make test` builds and runs the tests
+# Makefile -- `make run` plays the demo, `make test` builds and runs the tests, `make video` exports it
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: run test build deps clean
+.PHONY: run test video build deps clean
 
 deps:
 	@sh scripts/install-deps
@@ -20,6 +20,14 @@ run: build
 
 test: build
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j1
+
+# The whole demo with its soundtrack; a virtual X display stands in when there is no real one.
+video: build
+	@if [ -z "$$DISPLAY" ]; then \
+	  xvfb-run -a -s "-screen 0 1024x768x24" $(BUILD)/xmas2004-capture --video xmas2004.mp4; \
+	else \
+	  $(BUILD)/xmas2004-capture --video xmas2004.mp4; \
+	fi
 
 clean:
 	rm -rf $(BUILD)

@@ -53,6 +53,14 @@ TEST(CaptureArguments, BadArgumentsExitWithTwo) {
       "--bogus",           "--fps",           "--fps 0",         "--fps ten",       "--start -5",
       "--start 1e3",       "--end 100 --start 200", "--start 500 --end 500", "--png /nonexistent/dir",
       "--png /tmp --at 999999", "--png /tmp --at 1,,2", "--at 1000",   "--png",
+      // outputs that exclude each other, and the outputs' own checks
+      "--video /tmp/x.mp4 --png /tmp", "--png /tmp --video /tmp/x.mp4", "--bench --png /tmp",
+      "--bench --video /tmp/x.mp4", "--sheet /tmp/x.png --bench", "--video /tmp/x.mp4 --sheet /tmp/x.png",
+      "--video", "--video /tmp/x.avi", "--video /nonexistent/dir/x.mp4", "--video /tmp",
+      "--video /tmp/x.mp4 --end 100 --start 200", "--bench --at 1000", "--bench --end 0",
+      "--sheet /tmp/x.jpg", "--sheet /tmp/x.png --start 100", "--sheet /tmp/x.png --end 5000",
+      "--sheet /tmp/x.png --sheet-entries 20", "--sheet /tmp/x.png --sheet-entries 1,x",
+      "--sheet /tmp/x.png --sheet-offset 5000", "--sheet-entries 0", "--bench --sheet-offset 10",
   };
   for (const char *arguments : cases) EXPECT_EQ(capture_exit_code(arguments), 2) << arguments;
 }

@@ -1,0 +1,87 @@
+// bench.cpp -- frame timings per timeline entry, for --bench
+#include "capture/bench.h"
+#include "capture/capture.h"
+#include "gfx/gl.h"
+#include "runtime/timeline.h"
+#include <algorithm>
+#include <math.h>
+#include <sys/resource.h>
+#include <vector>
+
+enum { BENCH_MAX_STEPS = 32 };
+
+static std::vector<float> bench_frame_ms;  // preallocated: nothing grows inside the frame loop
+static std::vector<int> bench_frame_entries;
+static long bench_frames;
+static double bench_frame_started, bench_first_start, bench_last_end;
+static double bench_precalc_s[BENCH_MAX_STEPS];
+static int bench_precalc_steps;
+
+int bench_open(long frame_total) {
+  bench_frame_ms.assign(frame_total, 0.0f);
+  bench_frame_entries.assign(frame_total, 0);
+  bench_frames = 0;
+  return 1;
+}
+
+void bench_precalc_record(int step, double seconds) {
+  if (step < 0 || step >= BENCH_MAX_STEPS) return;
+  bench_precalc_s[step] = seconds;
+  if (step + 1 > bench_precalc_steps) bench_precalc_steps = step + 1;
+}
+
+void bench_frame_start(void) {
+  bench_frame_started = capture_seconds();
+  if (bench_frames == 0) bench_first_start = bench_frame_started;
+}
+
+void bench_frame_entry(int entry_index) {
+  if (bench_frames < (long)bench_frame_entries.size()) bench_frame_entries[bench_frames] = entry_index;
+}
+
+void bench_frame_end(void) {
+  glFinish();
+  bench_last_end = capture_seconds();
+  if (bench_frames >= (long)bench_frame_ms.size()) return;
+  bench_frame_ms[bench_frames++] = (float)((bench_last_end - bench_frame_started) * 1000.0);
+}
+
+// Median and nearest-rank 95th percentile of `times`, which gets sorted.
+static void bench_stats(std::vector<float> *times, double *median, double *p95) {
+  std::sort(times->begin(), times->end());
+  size_t n = times->size();
+  *median = n % 2 ? (*times)[n / 2] : ((*times)[n / 2 - 1] + (*times)[n / 2]) * 0.5;
+  size_t rank = (size_t)ceil(0.95 * (double)n);
+  *p95 = (*times)[rank > 0 ? rank - 1 : 0];
+}
+
+static void bench_report_entries(FILE *out) {
+  int last_entry = 0;
+  for (long k = 0; k < bench_frames; k++) last_entry = std::max(last_entry, bench_frame_entries[k]);
+  std::vector<float> times;
+  times.reserve(bench_frames);
+  for (int entry = 0; entry <= last_entry; entry++) {
+    times.clear();
+    for (long k = 0; k < bench_frames; k++)
+      if (bench_frame_entries[k] == entry) times.push_back(bench_frame_ms[k]);
+    if (times.empty()) continue;
+    double median, p95;
+    bench_stats(&times, &median, &p95);
+    fprintf(out, "entry %d start_ms %u frames %zu median_ms %.2f p95_ms %.2f\n", entry,
+            timeline[entry].start_ms, times.size(), median, p95);
+  }
+}
+
+int bench_report(FILE *out) {
+  bench_report_entries(out);
+  double precalc_s = 0.0;
+  for (int step = 0; step < bench_precalc_steps; step++) precalc_s += bench_precalc_s[step];
+  fprintf(out, "precalc_ms %.1f\n", precalc_s * 1000.0);
+  double wall_s = bench_frames > 0 ? bench_last_end - bench_first_start : 0.0;
+  fprintf(out, "total_frames %ld wall_s %.2f\n", bench_frames, wall_s);
+  for (int step = 0; step < bench_precalc_steps; step++)
+    fprintf(out, "precalc_step %d ms %.1f\n", step, bench_precalc_s[step] * 1000.0);
+  struct rusage usage;
+  if (getrusage(RUSAGE_SELF, &usage) == 0) fprintf(out, "peak_rss_kb %ld\n", usage.ru_maxrss);
+  return fflush(out) == 0;
+}

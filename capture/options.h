@@ -1,0 +1,27 @@
+// options.h -- the capture program's command line
+#pragma once
+#include <vector>
+
+enum { CAPTURE_WIDTH = 640, CAPTURE_HEIGHT = 480, TIMELINE_END_MS = 222039, SHEET_ENTRY_COUNT = 20 };
+
+// What happens to the rendered frames. CAPTURE_GRAB is internal: one sheet cell into memory.
+enum CaptureMode { CAPTURE_NONE, CAPTURE_PNG, CAPTURE_VIDEO, CAPTURE_BENCH, CAPTURE_SHEET, CAPTURE_GRAB };
+
+struct CaptureOptions {
+  int fps;
+  long start_ms;
+  long end_ms;
+  int mode;                         // CaptureMode
+  const char *png_dir;
+  const char *video_path;
+  const char *sheet_path;
+  std::vector<long> at_ms;          // frames wanted, sorted; empty means every frame
+  std::vector<long> sheet_entries;  // timeline entries on the sheet, in order
+  long sheet_offset_ms;             // -1: each entry's own offset from the sheet's table
+  unsigned char *grab_pixels;       // CAPTURE_GRAB: where the frame at at_ms[0] goes
+};
+
+// 0 when the options are good, else the exit code for bad arguments (2), after a one-line reason.
+int options_parse(int argc, char **argv, CaptureOptions *options);
+// Frames a capture of the options' range renders: start + floor(k * 1000 / fps) < end.
+long options_frame_total(const CaptureOptions *options);

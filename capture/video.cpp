@@ -1,0 +1,196 @@
+// video.cpp -- the video pipe: raw frames into ffmpeg, muxed with the soundtrack cut to the range
+#include "capture/video.h"
+#include "capture/capture.h"
+#include "capture/progress.h"
+#include "assets/assets.h"
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+enum { VIDEO_MAX_ARGS = 64 };
+
+// How each container is filled. The Vorbis soundtrack goes in as it is when the cut starts at
+// the beginning; a cut elsewhere is re-encoded, because a copied stream can only start on a
+// packet boundary and would drift off the picture by up to a block.
+struct VideoContainer {
+  const char *extension;
+  const char *format;        // ffmpeg's muxer
+  const char *video[16];     // encoder arguments, null-terminated
+  const char *audio[8];      // encoder arguments for a re-encoded soundtrack
+  int vorbis;                // 1: the container takes the Vorbis stream as it is
+};
+
+static const VideoContainer video_containers[] = {
+  {".mp4", "mp4",
+   {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p", "-movflags", "+faststart", NULL},
+   {"-c:a", "aac", "-b:a", "192k", NULL}, 0},
+  {".mkv", "matroska",
+   {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p", NULL},
+   {"-c:a", "libvorbis", "-q:a", "6", NULL}, 1},
+  {".webm", "webm",
+   {"-c:v", "libvpx-vp9", "-crf", "30", "-b:v", "0", "-deadline", "good", "-cpu-used", "4", "-row-mt", "1",
+    "-pix_fmt", "yuv420p", NULL},
+   {"-c:a", "libvorbis", "-q:a", "6", NULL}, 1},
+};
+
+static pid_t video_pid = -1;
+static int video_fd = -1;        // the write end of ffmpeg's standard input
+static int video_music_fd = -1;  // the soundtrack, as a file ffmpeg can seek in
+static int video_broken;         // ffmpeg stopped reading
+static char video_temp[PATH_MAX];
+static const char *video_path;
+static long video_done;
+
+static const VideoContainer *video_container_for(const char *path) {
+  size_t length = strlen(path);
+  for (const VideoContainer &container : video_containers) {
+    size_t extension_length = strlen(container.extension);
+    if (length > extension_length && strcasecmp(path + length - extension_length, container.extension) == 0)
+      return &container;
+  }
+  return NULL;
+}
+
+// The argument list being built for ffmpeg, with room for the numbers it quotes.
+struct VideoArgs {
+  const char *argv[VIDEO_MAX_ARGS];
+  int count;
+  char fps[16], seek[32], length[32], music[32];
+};
+
+static void args_add(VideoArgs *args, const char *const *list) {
+  for (; *list != NULL && args->count < VIDEO_MAX_ARGS - 1; list++) args->argv[args->count++] = *list;
+  args->argv[args->count] = NULL;
+}
+
+// Raw frames on standard input, bottom row first; the soundtrack from `music` cut to the range.
+static void video_args_build(VideoArgs *args, const VideoContainer *container, int fps, long start_ms,
+                             long frame_total) {
+  snprintf(args->fps, sizeof args->fps, "%d", fps);
+  snprintf(args->seek, sizeof args->seek, "%ld.%03ld", start_ms / 1000, start_ms % 1000);
+  snprintf(args->length, sizeof args->length, "%.6f", (double)frame_total / fps);
+  snprintf(args->music, sizeof args->music, "/dev/fd/%d", video_music_fd);
+  int copy_sound = container->vorbis && start_ms == 0;
+  const char *input[] = {"ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error", "-y",
+                         "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", "640x480",
+                         "-framerate", args->fps, "-i", "pipe:0",
+                         "-ss", args->seek, "-t", args->length, "-i", args->music,
+                         "-map", "0:v:0", "-map", "1:a:0", "-vf", "vflip", NULL};
+  const char *copy[] = {"-c:a", "copy", NULL};
+  const char *output[] = {"-map_metadata", "-1", "-fflags", "+bitexact", "-f", container->format, video_temp, NULL};
+  args->count = 0;
+  args_add(args, input);
+  args_add(args, container->video);
+  args_add(args, copy_sound ? copy : container->audio);
+  args_add(args, output);
+}
+
+// A memory file holding the embedded soundtrack, inherited by ffmpeg; 1 when made.
+static int video_music_file(void) {
+  video_music_fd = memfd_create("xmas2004-music", 0);
+  if (video_music_fd < 0) return 0;
+  for (unsigned done = 0; done < music_data_size;) {
+    ssize_t wrote = write(video_music_fd, music_data + done, music_data_size - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return 0;
+    done += (unsigned)wrote;
+  }
+  return 1;
+}
+
+static int video_fail(const char *what, int error) {
+  fprintf(stderr, "xmas2004-capture: %s%s%s\n", what, error ? ": " : "", error ? strerror(error) : "");
+  return 0;
+}
+
+// Runs ffmpeg with its standard input on a pipe whose write end stays here; 1 when it started.
+static int video_spawn(const VideoArgs *args) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return video_fail("cannot make a pipe", errno);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  int error = posix_spawnp(&video_pid, "ffmpeg", &actions, NULL, (char *const *)args->argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[0]);
+  if (error != 0) {
+    close(fds[1]);
+    video_pid = -1;
+    if (error == ENOENT) return video_fail("ffmpeg not found; install the ffmpeg package (scripts/install-deps)", 0);
+    return video_fail("cannot run ffmpeg", error);
+  }
+  video_fd = fds[1];
+  return 1;
+}
+
+int video_open(const char *path, int fps, long start_ms, long frame_total) {
+  const VideoContainer *container = video_container_for(path);
+  if (container == NULL) return video_fail("no container for this file name", 0);
+  video_path = path;
+  video_done = 0;
+  video_broken = 0;
+  signal(SIGPIPE, SIG_IGN);  // a dead ffmpeg shows as a failed write, not as our death
+  if (!video_music_file()) return video_fail("cannot hold the soundtrack for ffmpeg", errno);
+  if (!capture_temp_beside(path, video_temp, sizeof video_temp)) return video_fail("cannot make a temporary file beside the video", errno);
+  VideoArgs args;
+  video_args_build(&args, container, fps, start_ms, frame_total);
+  if (!video_spawn(&args)) {
+    unlink(video_temp);
+    return 0;
+  }
+  progress_start(frame_total);
+  return 1;
+}
+
+int video_write_frame(const unsigned char *rgb) {
+  size_t size = (size_t)CAPTURE_WIDTH * CAPTURE_HEIGHT * 3;
+  for (size_t done = 0; done < size && !video_broken;) {
+    ssize_t wrote = write(video_fd, rgb + done, size - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) video_broken = 1;
+    else done += (size_t)wrote;
+  }
+  if (video_broken) return 0;
+  progress_update(++video_done);
+  return 1;
+}
+
+// ffmpeg's exit status once it has finished; -1 when it did not exit normally.
+static int video_wait(void) {
+  int status = 0;
+  while (waitpid(video_pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  video_pid = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int video_close(int rendered) {
+  if (video_fd >= 0) close(video_fd);
+  video_fd = -1;
+  int status = video_pid > 0 ? video_wait() : -1;
+  if (video_music_fd >= 0) close(video_music_fd);
+  video_music_fd = -1;
+  if (rendered && status == 0 && rename(video_temp, video_path) == 0) {
+    progress_finish(video_done);
+    return 1;
+  }
+  int error = errno;
+  unlink(video_temp);
+  if (rendered && status == 0) return video_fail("cannot name the video", error);
+  if (status != 0) {
+    char what[96];
+    snprintf(what, sizeof what, "ffmpeg failed (exit status %d); no video written", status);
+    return video_fail(what, 0);
+  }
+  return video_fail("capture stopped; no video written", 0);
+}
