@@ -1,5 +1,6 @@
 // text.cpp -- bitmap font textures and the two character grids text is drawn on
 #include "gfx/text.h"
+#include "gfx/screen.h"
 #include "assets/assets.h"
 #include "gfx/gl.h"
 #include <string.h>
@@ -40,20 +41,10 @@ int font_build(void) {
 
 // Pushes every attribute and sets up the grid of columns x rows cells, y downward.
 static void text_begin(double columns, double rows, int r, int g, int b, int a) {
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glShadeModel(GL_FLAT);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-  glEnable(GL_COLOR_MATERIAL);
+  screen_begin_2d(GL_FLAT, columns, rows);
   // The colour counts as premultiplied: ink = colour + picture * (1 - alpha).
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_BLEND);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, columns, rows, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
   glEnable(GL_TEXTURE_2D);
   glColor4ub((GLubyte)r, (GLubyte)g, (GLubyte)b, (GLubyte)a);
 }

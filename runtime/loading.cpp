@@ -1,5 +1,6 @@
 // loading.cpp -- the loading screen: one precalc step per frame behind a progress bar, then a fade
 #include "runtime/loading.h"
+#include "gfx/screen.h"
 #include "gfx/gl.h"
 #include "gfx/text.h"
 #include "platform/platform.h"
@@ -35,17 +36,7 @@ static void loading_quad(float left, float top, float right, float bottom) {
 
 // Pushes every attribute, to be popped after the swap, and clears to a flat pixel-space frame.
 static void loading_frame_begin(void) {
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glShadeModel(GL_FLAT);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-  glEnable(GL_COLOR_MATERIAL);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, 640, 480, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  screen_begin_2d(GL_FLAT, 640, 480);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 

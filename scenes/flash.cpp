@@ -1,5 +1,6 @@
 // flash.cpp -- flash words, the swinging picture and the logo: 2D cuts on the beat
 #include "scenes/flash.h"
+#include "gfx/screen.h"
 #include "gfx/gl.h"
 #include "gfx/text.h"
 #include "gfx/tiles.h"
@@ -31,21 +32,6 @@ const char *flash_word_at(int elapsed_ms, float *column) {
   return 0;
 }
 
-// Flat 2D drawing in window pixels (or half of them) over whatever is there.
-static void flash_begin_2d(GLenum shade, double width, double height) {
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glShadeModel(shade);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-  glEnable(GL_COLOR_MATERIAL);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, width, height, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-}
-
 static void flash_black(int width, int height) {
   glColor4f(0, 0, 0, 1);
   glBegin(GL_QUADS);
@@ -54,7 +40,7 @@ static void flash_black(int width, int height) {
 }
 
 void fx_flash_words(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms) {
-  flash_begin_2d(GL_SMOOTH, 640, 480);
+  screen_begin_2d(GL_SMOOTH, 640, 480);
   if (sync_flags(music_ms) & SYNC_PHRASE) {
     float column = 0.0f;
     const char *word = flash_word_at(elapsed_ms, &column);
@@ -91,7 +77,7 @@ void fx_swing_picture(int music_ms, int reserved, int scene_start_ms, int elapse
   if (!swing_advance(&swing, sync_flags(music_ms) & SYNC_FLASH, frame_ms * 0.001f)) return;
   float x, y;
   swing_position(swing.swing_angle, &x, &y);
-  flash_begin_2d(GL_FLAT, 640, 480);
+  screen_begin_2d(GL_FLAT, 640, 480);
   flash_black(640, 480);
   glColor4f(1, 1, 1, 1);
   glTranslatef(x, y, 0);
@@ -100,7 +86,7 @@ void fx_swing_picture(int music_ms, int reserved, int scene_start_ms, int elapse
 }
 
 void fx_logo(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms) {
-  flash_begin_2d(GL_FLAT, 320, 240);
+  screen_begin_2d(GL_FLAT, 320, 240);
   flash_black(320, 240);
   glColor4f(1, 1, 1, 1);
   glEnable(GL_TEXTURE_2D);

@@ -1,5 +1,6 @@
 // pictures.cpp -- the quadtree picture scenes: the film clip on a flag, in a kaleidoscope, as a banner
 #include "scenes/pictures.h"
+#include "gfx/screen.h"
 
 #include "content/drift.h"
 #include "content/quadtree.h"
@@ -86,20 +87,6 @@ int quadtree_textures_build(void) {
 
 // ---------------------------------------------------------------- shared drawing set-up
 
-// Flat, unlit by depth or culling, colour material on, pixel coordinates with y down.
-static void pictures_screen_begin(void) {
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glShadeModel(GL_FLAT);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-  glEnable(GL_COLOR_MATERIAL);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, 640, 480, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-}
 
 static void pictures_quad(float x0, float y0, float x1, float y1) {
   glVertex2f(x0, y0);
@@ -111,7 +98,7 @@ static void pictures_quad(float x0, float y0, float x1, float y1) {
 // ---------------------------------------------------------------- fx_kaleido
 
 static void kaleido_draw(int elapsed_ms, int frame) {
-  pictures_screen_begin();
+  screen_begin_2d(GL_FLAT, 640, 480);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   drift_colour_apply(elapsed_ms, picture_scenes.kaleido_fade);
@@ -155,7 +142,7 @@ void fx_kaleido(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, 
 
 // A white band between black bars; the picture then darkens the band to its own greys.
 static void banner_draw(int frame) {
-  pictures_screen_begin();
+  screen_begin_2d(GL_FLAT, 640, 480);
   glBegin(GL_QUADS);
   glColor4f(1, 1, 1, 1);
   pictures_quad(0, 48, 640, 432);

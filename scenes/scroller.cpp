@@ -1,5 +1,6 @@
 // scroller.cpp -- end scroller: credits and greetings rising over the photograph
 #include "scenes/scroller.h"
+#include "gfx/screen.h"
 #include "assets/assets.h"
 #include "gfx/gl.h"
 #include "gfx/text.h"
@@ -196,14 +197,8 @@ static void scroller_draw_band(const ScrollState *s) {
 }
 
 static void scroller_draw(const ScrollState *s) {
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glShadeModel(GL_FLAT);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-  glEnable(GL_COLOR_MATERIAL);
+  screen_begin_2d(GL_FLAT, 640, 480);
   glColor4f(1, 1, 1, 1);
-  scroller_ortho();
   tiles_draw(photo_tiles, 640, 480);
   for (int k = 0; k < SCROLL_SLOTS; k++)
     if (s->scroll_lines[k] != 0)
