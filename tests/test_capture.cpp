@@ -1,4 +1,5 @@
 // test_capture.cpp -- the capture program's arguments, its frame selection and its repeatability
+#include "tests/files.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <dirent.h>
@@ -13,34 +14,6 @@ static int capture_exit_code(const std::string &arguments) {
   std::string command = std::string(XMAS_CAPTURE_EXE) + " " + arguments + " >/dev/null 2>&1";
   int status = system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-static std::string temp_dir(void) {
-  char pattern[] = "/tmp/xmas-capture-XXXXXX";
-  const char *made = mkdtemp(pattern);
-  return made ? made : "";
-}
-
-static std::vector<std::string> dir_files(const std::string &dir) {
-  std::vector<std::string> names;
-  DIR *d = opendir(dir.c_str());
-  if (d == NULL) return names;
-  while (dirent *entry = readdir(d))
-    if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-static std::string file_bytes(const std::string &path) {
-  std::string bytes;
-  FILE *file = fopen(path.c_str(), "rb");
-  if (file == NULL) return bytes;
-  char buffer[65536];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-  fclose(file);
-  return bytes;
 }
 
 static unsigned png_u32(const std::string &bytes, size_t at) {

@@ -1,4 +1,5 @@
 // test_capture_outputs.cpp -- the capture program's video export, benchmark report and contact sheet
+#include "tests/files.h"
 #include <gtest/gtest.h>
 #include <math.h>
 #include <regex>
@@ -30,33 +31,6 @@ static int capture(const std::string &arguments, const std::string &environment 
   int code = -1;
   command_output(environment + " " XMAS_CAPTURE_EXE " " + arguments + " 2>/dev/null", &code);
   return code;
-}
-
-static std::string temp_dir(void) {
-  char pattern[] = "/tmp/xmas-outputs-XXXXXX";
-  const char *made = mkdtemp(pattern);
-  return made ? made : "";
-}
-
-static std::vector<std::string> dir_files(const std::string &dir) {
-  std::vector<std::string> names;
-  DIR *d = opendir(dir.c_str());
-  if (d == NULL) return names;
-  while (dirent *entry = readdir(d))
-    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
-  closedir(d);
-  return names;
-}
-
-static std::string file_bytes(const std::string &path) {
-  std::string bytes;
-  FILE *file = fopen(path.c_str(), "rb");
-  if (file == NULL) return bytes;
-  char buffer[65536];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-  fclose(file);
-  return bytes;
 }
 
 // The value of `key=` in ffprobe's key=value output; empty when absent.

@@ -1,4 +1,5 @@
 // test_gift.cpp -- the gift-wrap atlas and how the gift box's texture coordinates meet it
+#include "tests/files.h"
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
@@ -10,19 +11,6 @@
 #include "gfx/mesh.h"
 
 typedef std::vector<unsigned char> Bytes;
-
-static Bytes read_asset(const char *name) {
-  std::string path = std::string(XMAS_ASSET_DIR) + "/" + name;
-  Bytes b;
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f)
-    return b;
-  int c;
-  while ((c = fgetc(f)) != EOF)
-    b.push_back((unsigned char)c);
-  fclose(f);
-  return b;
-}
 
 struct Texel {
   int r, g, b, a;
@@ -40,7 +28,7 @@ static bool is_red(Texel t) { return t.a == 255 && t.r > 200 && t.g < 140 && t.b
 class GiftAtlas : public ::testing::Test {
  protected:
   void SetUp() override {
-    atlas = read_asset("gift.rgba");
+    atlas = asset_bytes("gift.rgba");
     ASSERT_EQ(atlas.size(), 262144u);
   }
   Bytes atlas;
@@ -144,7 +132,7 @@ class GiftBox : public GiftAtlas {
  protected:
   void SetUp() override {
     GiftAtlas::SetUp();
-    box = box_vertices(read_asset("box.mesh"));
+    box = box_vertices(asset_bytes("box.mesh"));
     ASSERT_EQ(box.size(), 168u);
   }
   std::vector<BoxVertex> box;

@@ -1,4 +1,5 @@
 // test_mesh.cpp -- mesh chunk files: the chunk walk on hand-made files, and the generated models
+#include "tests/files.h"
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
@@ -207,19 +208,6 @@ TEST(MeshChunks, MalformedSizesEndTheWalk) {
 
 // ---- the generated models ----
 
-static Bytes read_asset(const char *name) {
-  std::string path = std::string(XMAS_ASSET_DIR) + "/" + name;
-  Bytes b;
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f)
-    return b;
-  int c;
-  while ((c = fgetc(f)) != EOF)
-    b.push_back((unsigned char)c);
-  fclose(f);
-  return b;
-}
-
 struct V3 {
   double x, y, z;
 };
@@ -346,7 +334,7 @@ static void expect_range(const ModelCase &c, const std::vector<Vertex> &v, const
 
 TEST(MeshModels, SizesRangesAndBoundingBoxes) {
   for (const ModelCase &c : model_cases) {
-    Bytes file = read_asset(c.file);
+    Bytes file = asset_bytes(c.file);
     ASSERT_EQ(file.size(), c.size) << c.file;
     EXPECT_EQ(u32_at(file.data() + 4), c.size) << c.file;
     std::vector<Vertex> v = vertices_of(file.data());
@@ -368,7 +356,7 @@ static bool on_steps(double x) { return fabs(x * 256 - floor(x * 256 + 0.5)) < 1
 
 TEST(MeshModels, NormalsAndWindingAgree) {
   for (const ModelCase &c : model_cases) {
-    Bytes file = read_asset(c.file);
+    Bytes file = asset_bytes(c.file);
     std::vector<Vertex> v = vertices_of(file.data());
     ASSERT_EQ((int)v.size(), c.vertices) << c.file;
     for (int i = 0; i < c.vertices; i++) {
@@ -389,7 +377,7 @@ TEST(MeshModels, NormalsAndWindingAgree) {
 // The room is closed and faces inwards: every ray from the viewer's place
 // meets a triangle that faces it.
 TEST(MeshModels, ShellIsClosedAroundTheViewer) {
-  Bytes file = read_asset("shell.mesh");
+  Bytes file = asset_bytes("shell.mesh");
   std::vector<Vertex> v = vertices_of(file.data());
   ASSERT_EQ(v.size(), 972u);
   std::vector<Triangle> tris = triangles_of(v, 0, 972);
@@ -418,7 +406,7 @@ TEST(MeshModels, BoxAndTreeFaceOutwards) {
     {"tree.mesh", 150, 1434, {-0.08, 10, 0.05}, 40, 6.0},
   };
   for (const Case &c : cases) {
-    Bytes file = read_asset(c.file);
+    Bytes file = asset_bytes(c.file);
     std::vector<Vertex> v = vertices_of(file.data());
     ASSERT_GE((int)v.size(), c.first + c.count);
     std::vector<Triangle> tris = triangles_of(v, c.first, c.count);

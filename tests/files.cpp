@@ -1,0 +1,40 @@
+// files.cpp -- files and directories as the tests that check written output need them
+#include "tests/files.h"
+#include <algorithm>
+#include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+std::string temp_dir(void) {
+  char pattern[] = "/tmp/xmas-test-XXXXXX";
+  const char *made = mkdtemp(pattern);
+  return made ? made : "";
+}
+
+std::vector<std::string> dir_files(const std::string &dir) {
+  std::vector<std::string> names;
+  DIR *d = opendir(dir.c_str());
+  if (d == NULL) return names;
+  while (dirent *entry = readdir(d))
+    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string file_bytes(const std::string &path) {
+  std::string bytes;
+  FILE *file = fopen(path.c_str(), "rb");
+  if (file == NULL) return bytes;
+  char buffer[65536];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  fclose(file);
+  return bytes;
+}
+
+std::vector<unsigned char> asset_bytes(const char *name) {
+  std::string bytes = file_bytes(std::string(XMAS_ASSET_DIR) + "/" + name);
+  return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}

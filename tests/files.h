@@ -1,0 +1,9 @@
+// files.h -- files and directories as the tests that check written output need them
+#pragma once
+#include <string>
+#include <vector>
+
+std::string temp_dir(void);                               // a new empty directory under /tmp
+std::vector<std::string> dir_files(const std::string &dir);  // sorted names, without . and ..
+std::string file_bytes(const std::string &path);          // the whole file; empty if unreadable
+std::vector<unsigned char> asset_bytes(const char *name); // a file of assets/ as committed
