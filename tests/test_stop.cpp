@@ -83,8 +83,14 @@ static int exit_code(const Demo &demo) { return WIFEXITED(demo.status) ? WEXITST
 static std::string demo_windowed(Demo *demo) {
   std::string prompt = window_wait(prompt_title, 30);
   EXPECT_FALSE(prompt.empty());
-  key_to(prompt, "Escape");
-  return window_wait(window_title, 30);
+  // A key sent before the box listens is lost, so Escape is repeated until the window is up.
+  std::string escape = "xdotool key --window " + prompt + " Escape 2>/dev/null";
+  for (int tries = 0; tries < 60; tries++) {
+    system(escape.c_str());  // fails harmlessly once the box has gone
+    std::string window = window_wait(window_title, 0.5);
+    if (!window.empty()) return window;
+  }
+  return "";
 }
 
 TEST(Stopping, EscapeInTheMainLoopEndsWithinASecond) {
