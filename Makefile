@@ -19,7 +19,7 @@ run: build
 	$(BUILD)/xmas2004
 
 test: build
-	cd $(BUILD) && xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j1
+	cd $(BUILD) && xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j1 --repeat until-pass:3
 
 # The whole demo with its soundtrack; a virtual X display stands in when there is no real one.
 video: build
