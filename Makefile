@@ -18,8 +18,10 @@ run: build
 	fi
 	$(BUILD)/xmas2004
 
+# The test programs, then short runs of the sanitizer build and of the fuzz targets.
 test: build
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j1 --repeat until-pass:3
+	$(MAKE) --no-print-directory sanitize-short fuzz-short
 
 # The whole demo with its soundtrack; a virtual X display stands in when there is no real one.
 video: build
@@ -32,37 +34,54 @@ video: build
 clean:
 	rm -rf $(BUILD)
 
-# The sanitizer build: the tests, then a capture of the first 20 s of the demo, with zero reports.
+# The sanitizer build (ASan + UBSan): zero reports wanted. Libraries stay loaded to the end of a
+# run (keep_modules preloaded), so leak reports inside a driver name it and its suppression holds.
 SANITIZE_BUILD ?= build-sanitize
-SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+SANITIZE_ENV = LD_PRELOAD=$(CURDIR)/$(SANITIZE_BUILD)/libxmas_keep_modules.so \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:verify_asan_link_order=0 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+XVFB = xvfb-run -a -s "-screen 0 1024x768x24"
 SANITIZE_END ?= 20000
 
-.PHONY: sanitize-build test-sanitize sanitize-full
+.PHONY: sanitize-build sanitize-short test-sanitize sanitize-full
 sanitize-build: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXMAS_SANITIZE=ON
-	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
+	cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target xmas2004-capture xmas_keep_modules
 
+# Part of `make test`: the first 4 s of the demo, then one frame of every entry, each from a fresh start.
+sanitize-short: sanitize-build
+	$(XVFB) env $(SANITIZE_ENV) $(SANITIZE_BUILD)/xmas2004-capture --fps 30 --end 4000 --bench
+	$(XVFB) env $(SANITIZE_ENV) $(SANITIZE_BUILD)/xmas2004-capture --fps 10 --sheet-offset 500 \
+	  --sheet $(SANITIZE_BUILD)/sheet.png
+
+# Every test program in the sanitizer build, then the first SANITIZE_END ms of the demo.
 test-sanitize: sanitize-build
-	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j1 -E test_stop
-	$(SANITIZE_ENV) xvfb-run -a -s "-screen 0 1024x768x24" $(SANITIZE_BUILD)/xmas2004-capture --fps 30 --end $(SANITIZE_END)
+	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
+	cd $(SANITIZE_BUILD) && $(XVFB) env $(SANITIZE_ENV) ctest --output-on-failure -j1 -E test_stop
+	$(XVFB) env $(SANITIZE_ENV) $(SANITIZE_BUILD)/xmas2004-capture --fps 30 --end $(SANITIZE_END)
 
 # The whole demo from 0 to the closing entry in the sanitizer build.
 sanitize-full: sanitize-build
-	$(SANITIZE_ENV) xvfb-run -a -s "-screen 0 1024x768x24" $(SANITIZE_BUILD)/xmas2004-capture --fps 30
+	$(XVFB) env $(SANITIZE_ENV) $(SANITIZE_BUILD)/xmas2004-capture --fps 30 --bench
 
 # Fuzzing the readers with libFuzzer (clang): FUZZ_SECONDS per target, seeds from fuzz/seeds/.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_TARGETS = fuzz_mesh fuzz_quadtree fuzz_extensions fuzz_music
 
-.PHONY: fuzz
-fuzz: deps
+.PHONY: fuzz fuzz-build fuzz-short
+fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXMAS_FUZZ=ON -DXMAS_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
+
+fuzz: fuzz-build
 	for target in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$target && \
 	  $(FUZZ_BUILD)/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -print_final_stats=1 \
 	    $(FUZZ_BUILD)/corpus/$$target fuzz/seeds/$$target || exit 1; \
 	done
+
+# Part of `make test`: a few seconds of each target from the committed seeds alone.
+fuzz-short:
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5 FUZZ_BUILD=$(FUZZ_BUILD)-short

@@ -5,13 +5,17 @@
 #include "runtime/timeline.h"
 #include <algorithm>
 #include <math.h>
+#include <stdio.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 enum { BENCH_MAX_STEPS = 32 };
 
 static std::vector<float> bench_frame_ms;  // preallocated: nothing grows inside the frame loop
 static std::vector<int> bench_frame_entries;
+static std::vector<long> bench_frame_rss_kb;  // resident memory after each frame
+static long bench_precalc_rss_kb;             // resident memory before the first frame
 static long bench_frames;
 static double bench_frame_started, bench_first_start, bench_last_end;
 static double bench_precalc_s[BENCH_MAX_STEPS];
@@ -20,6 +24,7 @@ static int bench_precalc_steps;
 int bench_open(long frame_total) {
   bench_frame_ms.assign(frame_total, 0.0f);
   bench_frame_entries.assign(frame_total, 0);
+  bench_frame_rss_kb.assign(frame_total, 0);
   bench_frames = 0;
   return 1;
 }
@@ -30,7 +35,18 @@ void bench_precalc_record(int step, double seconds) {
   if (step + 1 > bench_precalc_steps) bench_precalc_steps = step + 1;
 }
 
+// The process's resident memory now, from /proc; 0 when it cannot be read.
+static long resident_kb(void) {
+  FILE *statm = fopen("/proc/self/statm", "r");
+  if (statm == NULL) return 0;
+  long size = 0, resident = 0;
+  int read = fscanf(statm, "%ld %ld", &size, &resident);
+  fclose(statm);
+  return read == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
 void bench_frame_start(void) {
+  if (bench_frames == 0) bench_precalc_rss_kb = resident_kb();
   bench_frame_started = capture_seconds();
   if (bench_frames == 0) bench_first_start = bench_frame_started;
 }
@@ -43,7 +59,8 @@ void bench_frame_end(void) {
   glFinish();
   bench_last_end = capture_seconds();
   if (bench_frames >= (long)bench_frame_ms.size()) return;
-  bench_frame_ms[bench_frames++] = (float)((bench_last_end - bench_frame_started) * 1000.0);
+  bench_frame_ms[bench_frames] = (float)((bench_last_end - bench_frame_started) * 1000.0);
+  bench_frame_rss_kb[bench_frames++] = resident_kb();
 }
 
 // Median and nearest-rank 95th percentile of `times`, which gets sorted.
@@ -72,6 +89,23 @@ static void bench_report_entries(FILE *out) {
   }
 }
 
+// Resident memory at the first and last frame of each entry, then over the whole run: after
+// precalc, the most any frame reached, and how much the second half of the frames added.
+static void bench_report_memory(FILE *out) {
+  if (bench_frames == 0) return;
+  long first = 0;
+  for (long k = 0; k < bench_frames; k++) {
+    if (k == 0 || bench_frame_entries[k] != bench_frame_entries[k - 1]) first = bench_frame_rss_kb[k];
+    if (k + 1 == bench_frames || bench_frame_entries[k + 1] != bench_frame_entries[k])
+      fprintf(out, "rss_entry %d first_kb %ld last_kb %ld\n", bench_frame_entries[k], first, bench_frame_rss_kb[k]);
+  }
+  long most = 0;
+  for (long k = 0; k < bench_frames; k++) most = std::max(most, bench_frame_rss_kb[k]);
+  long middle = bench_frame_rss_kb[bench_frames / 2], last = bench_frame_rss_kb[bench_frames - 1];
+  fprintf(out, "rss_kb after_precalc %ld max_frame %ld middle_frame %ld last_frame %ld second_half_growth %ld\n",
+          bench_precalc_rss_kb, most, middle, last, last - middle);
+}
+
 int bench_report(FILE *out) {
   bench_report_entries(out);
   double precalc_s = 0.0;
@@ -83,5 +117,6 @@ int bench_report(FILE *out) {
     fprintf(out, "precalc_step %d ms %.1f\n", step, bench_precalc_s[step] * 1000.0);
   struct rusage usage;
   if (getrusage(RUSAGE_SELF, &usage) == 0) fprintf(out, "peak_rss_kb %ld\n", usage.ru_maxrss);
+  bench_report_memory(out);
   return fflush(out) == 0;
 }

@@ -11,6 +11,11 @@ typedef const char *(*WindowExtensionsFn)(void *display, int screen);
 // Fetched on the first successful look-up and kept for the run.
 static WindowExtensionsFn window_extensions_entry;
 
+// Names the GL list is read without, so a test can play a driver that lacks them.
+static const char *hidden_extensions;
+
+void extensions_hide(const char *names) { hidden_extensions = names; }
+
 static const char *gl_extension_list(void) {
   return (const char *)glGetString(GL_EXTENSIONS);
 }
@@ -63,12 +68,16 @@ int token_in_list(const char *list, const char *name) {
   return 0;
 }
 
+static int extension_hidden(const char *name) {
+  return hidden_extensions != NULL && token_equal_in_list(hidden_extensions, name);
+}
+
 int has_gl_extension(const char *name) {
-  return token_equal_in_list(gl_extension_list(), name);
+  return !extension_hidden(name) && token_equal_in_list(gl_extension_list(), name);
 }
 
 int gl_extension_listed(const char *name) {
-  return token_in_list(gl_extension_list(), name);
+  return !extension_hidden(name) && token_in_list(gl_extension_list(), name);
 }
 
 // A failed fetch leaves the cache empty, so the next call asks the driver again.

@@ -10,3 +10,7 @@ int has_window_extension(const char *name);  // the window system's (GLX) list, 
 
 int token_equal_in_list(const char *list, const char *name);  // a whole token equals name
 int token_in_list(const char *list, const char *name);        // name ends a token: end of list or a space follows
+
+// For tests: the space-separated names are answered 0 from now on, as if the driver lacked them;
+// null hides nothing. The string is kept, not copied.
+void extensions_hide(const char *names);

@@ -50,6 +50,9 @@ void window_set_hidden(int hidden) { window_hidden = hidden; }
 
 void window_class_register(void) {
   SDL_setenv("SDL_VIDEO_X11_WMCLASS", window_class_name, 1);
+  // Only drivers that show a window: when the display cannot be reached, SDL would otherwise
+  // fall back to drawing off screen and the demo would play unseen. SDL_VIDEODRIVER still rules.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
   SDL_InitSubSystem(SDL_INIT_VIDEO);
 }

@@ -65,8 +65,7 @@ static int startup_step_failed(const char *what) {
   return 1;
 }
 
-// Everything from the window to the end of the main loop; the exit code.
-static int demo_run(int fullscreen) {
+int demo_run(int fullscreen) {
   window_class_register();
   window_create(640, 480, 32, fullscreen, window_title);
   if (!rtt_init()) return start_failure("raaaaa");

@@ -6,6 +6,8 @@ extern int quit_flag;        // set on close, Esc or a failed precalc step; neve
 extern double frame_period;  // seconds: the shortest main-loop frame
 
 int demo_main(void);  // the whole run; the process's exit code
+// Everything after the start question, from the window to shutdown; the exit code.
+int demo_run(int fullscreen);
 
 double frame_period_for(double refresh_hz);  // one refresh, at least 60 Hz
 int frame_ms_from_seconds(double seconds);   // whole milliseconds, truncated

@@ -223,6 +223,21 @@ TEST(CaptureBench, ReportsEveryTouchedEntryThenPrecalcAndTotals) {
   EXPECT_TRUE(std::regex_match(lines[2], std::regex("precalc_ms " + number))) << lines[2];
   EXPECT_TRUE(std::regex_match(lines[3], std::regex("total_frames 10 wall_s " + number))) << lines[3];
   EXPECT_NE(report.find("\npeak_rss_kb "), std::string::npos);
+  // Resident memory: each touched entry's first and last frame, then the whole run.
+  const std::regex rss_entry("rss_entry ([0-9]+) first_kb [1-9][0-9]* last_kb [1-9][0-9]*");
+  std::string entries_seen;
+  for (const std::string &line : lines)
+    if (std::regex_match(line, match, rss_entry)) entries_seen += match[1].str() + " ";
+  EXPECT_EQ(entries_seen, "0 1 ");
+  const std::regex rss_total("rss_kb after_precalc ([0-9]+) max_frame ([0-9]+) middle_frame ([0-9]+) "
+                             "last_frame ([0-9]+) second_half_growth (-?[0-9]+)");
+  ASSERT_TRUE(std::regex_search(report, match, rss_total)) << report;
+  long after_precalc = std::stol(match[1]), most = std::stol(match[2]), middle = std::stol(match[3]),
+       last = std::stol(match[4]);
+  EXPECT_GT(after_precalc, 0);
+  EXPECT_GE(most, last);
+  EXPECT_GE(most, middle);
+  EXPECT_EQ(std::stol(match[5]), last - middle);
 }
 
 static unsigned png_u32(const std::string &bytes, size_t at) {

@@ -79,36 +79,76 @@ static double demo_wait(Demo *demo, double limit) {
 
 static int exit_code(const Demo &demo) { return WIFEXITED(demo.status) ? WEXITSTATUS(demo.status) : -1; }
 
-// Answers the prompt with Escape (No) and returns the demo's window.
-static std::string demo_windowed(Demo *demo) {
+// Answers the prompt with Escape (No) and returns the demo's window; "" if it never came.
+static std::string demo_answered(Demo *demo) {
   std::string prompt = window_wait(prompt_title, 30);
-  EXPECT_FALSE(prompt.empty());
+  if (prompt.empty()) return "";
   // A key sent before the box listens is lost, so Escape is repeated until the window is up.
   std::string escape = "xdotool key --window " + prompt + " Escape 2>/dev/null";
   for (int tries = 0; tries < 60; tries++) {
     system(escape.c_str());  // fails harmlessly once the box has gone
     std::string window = window_wait(window_title, 0.5);
     if (!window.empty()) return window;
+    if (waitpid(demo->pid, &demo->status, WNOHANG) == demo->pid) return "";
   }
   return "";
 }
 
-TEST(Stopping, EscapeInTheMainLoopEndsWithinASecond) {
-  Demo demo = demo_start();
+// Starts the demo and answers its prompt. The virtual X server now and then resets a
+// connection as it is opened, and the demo then ends with its error before showing a window;
+// such a start is retried.
+static std::string demo_windowed(Demo *demo) {
+  for (int attempt = 0; attempt < 3; attempt++) {
+    *demo = demo_start();
+    std::string window = demo_answered(demo);
+    if (!window.empty()) return window;
+    if (demo_wait(demo, 5) < 0 || exit_code(*demo) != 1) break;
+  }
+  return "";
+}
+
+// Whether any process of the demo's name is still there.
+static bool demo_process_left(void) { return !command_output("pgrep -x xmas2004").empty(); }
+
+struct StopCase {
+  double after_s;  // from the window's appearance: loading, its last frames and the pause, playing
+  int close;       // 1: the close box, 0: Esc
+  double limit_s;  // the step under way and the 500 ms pause may come before the end
+};
+
+static const StopCase stop_cases[] = {
+    {0.0, 0, 1.5}, {0.0, 1, 1.5}, {0.6, 0, 1.5}, {0.6, 1, 1.5}, {1.0, 0, 1.5},
+    {1.0, 1, 1.5}, {1.4, 0, 1.5}, {1.4, 1, 1.5}, {4.0, 0, 1.0}, {4.0, 1, 1.0},
+};
+
+TEST(Stopping, EscOrTheCloseBoxAtAnyMomentEndsPromptlyWithNothingLeft) {
+  for (const StopCase &c : stop_cases) {
+    Demo demo = {0, -1};
+    std::string window = demo_windowed(&demo);
+    ASSERT_FALSE(window.empty());
+    usleep((useconds_t)(c.after_s * 1e6));
+    if (c.close) window_close(window); else key_to(window, "Escape");
+    double took = demo_wait(&demo, 5);
+    printf("%s after %.1f s: exit %d in %.3f s\n", c.close ? "close" : "Esc", c.after_s, exit_code(demo), took);
+    EXPECT_GE(took, 0) << c.after_s << " " << c.close;
+    EXPECT_LT(took, c.limit_s) << c.after_s << " " << c.close;
+    EXPECT_EQ(exit_code(demo), 0) << c.after_s << " " << c.close;
+    EXPECT_FALSE(demo_process_left()) << c.after_s << " " << c.close;
+  }
+}
+
+TEST(Stopping, EscapeInThePromptOpensThe640By480Window) {
+  Demo demo = {0, -1};
   std::string window = demo_windowed(&demo);
   ASSERT_FALSE(window.empty());
   std::string geometry = command_output("xwininfo -id " + window + " | grep -E 'Width|Height' | tr -d ' '");
   EXPECT_EQ(geometry, "Width:640\nHeight:480");
-  sleep(4);  // loading, the pause and a few seconds of playing
   key_to(window, "Escape");
-  double took = demo_wait(&demo, 5);
-  EXPECT_GE(took, 0);
-  EXPECT_LT(took, 1.0);
-  EXPECT_EQ(exit_code(demo), 0);
+  EXPECT_GE(demo_wait(&demo, 5), 0);
 }
 
 TEST(Stopping, EscapeHeldDownChangesNothingMore) {
-  Demo demo = demo_start();
+  Demo demo = {0, -1};
   std::string window = demo_windowed(&demo);
   ASSERT_FALSE(window.empty());
   sleep(3);
@@ -116,36 +156,25 @@ TEST(Stopping, EscapeHeldDownChangesNothingMore) {
   system(command.c_str());
   EXPECT_GE(demo_wait(&demo, 5), 0);
   EXPECT_EQ(exit_code(demo), 0);
+  EXPECT_FALSE(demo_process_left());
 }
 
-TEST(Stopping, EscapeOrCloseDuringLoadingEndsWithinASecondOfThePause) {
-  for (int close = 0; close <= 1; close++) {
-    Demo demo = demo_start();
-    std::string window = demo_windowed(&demo);
-    ASSERT_FALSE(window.empty());
-    if (close) window_close(window); else key_to(window, "Escape");
-    double took = demo_wait(&demo, 5);
-    EXPECT_GE(took, 0) << close;
-    EXPECT_LT(took, 1.5) << close;  // the step under way, the 500 ms pause, shutdown
-    EXPECT_EQ(exit_code(demo), 0) << close;
-  }
-}
+struct NoDisplayCase {
+  const char *program;
+  const char *message;
+};
 
-TEST(Stopping, ClosingTheWindowInTheMainLoopEndsWithinASecond) {
-  Demo demo = demo_start();
-  std::string window = demo_windowed(&demo);
-  ASSERT_FALSE(window.empty());
-  sleep(4);
-  window_close(window);
-  double took = demo_wait(&demo, 5);
-  EXPECT_GE(took, 0);
-  EXPECT_LT(took, 1.0);
-  EXPECT_EQ(exit_code(demo), 0);
-}
+static const NoDisplayCase no_display_cases[] = {
+    {XMAS_DEMO_EXE, "xmas2004: cannot ask the start question"},
+    // The capture program must not fall back to drawing off screen either.
+    {XMAS_CAPTURE_EXE " --end 100 --bench", "xmas2004-capture: "},
+};
 
 TEST(MissingPieces, NoDisplayIsAClearErrorNotAHang) {
-  std::string out = command_output(std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + XMAS_DEMO_EXE +
-                                   " 2>&1; echo \"exit=$?\"");
-  EXPECT_NE(out.find("xmas2004: cannot ask the start question"), std::string::npos) << out;
-  EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
+  for (const NoDisplayCase &c : no_display_cases) {
+    std::string out = command_output(std::string("env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 ") + c.program +
+                                     " 2>&1; echo \"exit=$?\"");
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
+  }
 }
