@@ -1,4 +1,7 @@
 // test_stop.cpp -- every way to end the demo, run on the real program under the test's X display
+#include "platform/platform.h"
+#include "runtime/driver.h"
+#include "runtime/loading.h"
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
@@ -157,6 +160,47 @@ TEST(Stopping, EscapeHeldDownChangesNothingMore) {
   EXPECT_GE(demo_wait(&demo, 5), 0);
   EXPECT_EQ(exit_code(demo), 0);
   EXPECT_FALSE(demo_process_left());
+}
+
+// --- Esc that arrives in the 500 ms pause, after the loading screen's last frame ---
+
+enum { LOADING_FRAMES = 73 };  // nine steps, then the 64-frame fade
+static int loading_frames_seen;
+static double escape_posted_s;
+
+static void escape_on_last_loading_frame(void) {
+  if (++loading_frames_seen != LOADING_FRAMES) return;
+  window_post_event(WINDOW_EVENT_ESCAPE);
+  escape_posted_s = now_seconds();
+}
+
+TEST(Stopping, EscapeDuringThePauseEndsWithinASecond) {
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    window_set_hidden(1);
+    loading_frame_hook = escape_on_last_loading_frame;
+    int code = demo_run(0);
+    char line[64];
+    int length = snprintf(line, sizeof line, "%d %d %.3f", code, loading_frames_seen, now_seconds() - escape_posted_s);
+    write(report[1], line, (size_t)length);
+    _exit(0);
+  }
+  close(report[1]);
+  Demo demo = {pid, -1};
+  ASSERT_GE(demo_wait(&demo, 30), 0);
+  char line[64] = {0};
+  ASSERT_GT(read(report[0], line, sizeof line - 1), 0);
+  close(report[0]);
+  int code = -1, frames = 0;
+  double took = -1;
+  ASSERT_EQ(sscanf(line, "%d %d %lf", &code, &frames, &took), 3) << line;
+  EXPECT_EQ(code, 0);
+  printf("Esc in the pause: exit %d, %.3f s after it was posted\n", code, took);
+  EXPECT_EQ(frames, LOADING_FRAMES);
+  EXPECT_GE(took, 0.5);  // the pause is not cut short
+  EXPECT_LT(took, 1.0);
 }
 
 struct NoDisplayCase {
