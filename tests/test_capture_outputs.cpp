@@ -1,5 +1,6 @@
 // test_capture_outputs.cpp -- the capture program's video export, benchmark report and contact sheet
 #include "tests/files.h"
+#include "tests/processes.h"
 #include <gtest/gtest.h>
 #include <math.h>
 #include <regex>
@@ -13,19 +14,6 @@
 #include <dirent.h>
 #include <png.h>
 #include <vorbis/vorbisfile.h>
-
-// The command's standard output, and its exit code in `code`.
-static std::string command_output(const std::string &command, int *code = NULL) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == NULL) return out;
-  char buffer[65536];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  int status = pclose(pipe);
-  if (code) *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
-}
 
 static int capture(const std::string &arguments, const std::string &environment = "") {
   int code = -1;

@@ -4,51 +4,14 @@
 #include "runtime/driver.h"
 #include "runtime/loading.h"
 #include "tests/files.h"
+#include "tests/processes.h"
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 static const char *const failure_caption = "CRRRRAPPPP!!";
-
-static double now_seconds(void) {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
-static std::string command_output(const std::string &command) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == NULL) return out;
-  char buffer[256];
-  while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  pclose(pipe);
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
-static std::string window_with_title(const char *title) {
-  return command_output(std::string("xwininfo -root -tree 2>/dev/null | grep -F '\"") + title +
-                        "\":' | awk '{print $1}' | head -n 1");
-}
-
-// The exit code of `pid`, or -1 when it had to be killed after `limit` seconds.
-static int child_wait(pid_t pid, double limit) {
-  int status = 0;
-  double until = now_seconds() + limit;
-  while (now_seconds() < until) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    usleep(10000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -1;
-}
 
 // --- a driver without an extension the demo needs ---
 
@@ -79,26 +42,20 @@ TEST(MissingPieces, ADriverWithoutANeededExtensionShowsTheMessageAndFails) {
   for (const HiddenCase &c : hidden_cases) {
     std::string stderr_path = temp_dir() + "/stderr.txt";
     pid_t pid = demo_without(c.hidden, stderr_path);
-    std::string box;
-    for (double until = now_seconds() + 30; box.empty() && now_seconds() < until; usleep(20000))
-      box = window_with_title(failure_caption);
+    std::string box = window_wait(failure_caption, 30);
     EXPECT_FALSE(box.empty()) << c.hidden;
     // The box only listens once it is mapped, so the key is repeated until the program ends.
-    int code = -1;
-    for (int tries = 0; tries < 60 && !box.empty(); tries++) {
+    int status = 0, ended = 0;
+    for (int tries = 0; tries < 60 && !box.empty() && !ended; tries++) {
       system(("xdotool key --window " + box + " Escape 2>/dev/null").c_str());
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        pid = 0;
-        break;
-      }
       usleep(100000);
+      ended = child_ended(pid, &status);
     }
-    if (pid != 0) code = child_wait(pid, 5);
+    if (!ended) child_wait(pid, 5, &status);
+    int code = exit_code_of(status);
     EXPECT_EQ(code, 1) << c.hidden;
     EXPECT_EQ(file_bytes(stderr_path), std::string("xmas2004: ") + c.message + "\n") << c.hidden;
-    EXPECT_TRUE(window_with_title(failure_caption).empty()) << c.hidden;
+    EXPECT_TRUE(window_find(failure_caption).empty()) << c.hidden;
   }
 }
 
@@ -125,7 +82,9 @@ TEST(MissingPieces, WithoutAnAudioDeviceTheSilentClockReachesTheEndOnTime) {
     _exit(0);
   }
   close(report[1]);
-  ASSERT_EQ(child_wait(pid, 400), 0);
+  int status = 0;
+  ASSERT_GE(child_wait(pid, 400, &status), 0);
+  ASSERT_EQ(exit_code_of(status), 0);
   char line[64] = {0};
   ASSERT_GT(read(report[0], line, sizeof line - 1), 0);
   close(report[0]);

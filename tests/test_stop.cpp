@@ -2,46 +2,15 @@
 #include "platform/platform.h"
 #include "runtime/driver.h"
 #include "runtime/loading.h"
+#include "tests/processes.h"
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 static const char *const prompt_title = "xmas 2004 makes us gzrm44tokqlwe";
 static const char *const window_title = "we are gzrm44tokqlwe";
-
-static double now_seconds(void) {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
-static std::string command_output(const std::string &command) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == NULL) return out;
-  char buffer[256];
-  while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  pclose(pipe);
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
-// The id of the first window with this exact title, waiting up to `seconds` for it; "" if none.
-static std::string window_wait(const char *title, double seconds) {
-  double until = now_seconds() + seconds;
-  while (now_seconds() < until) {
-    std::string id = command_output(std::string("xwininfo -root -tree 2>/dev/null | grep -F '\"") + title +
-                                    "\":' | awk '{print $1}' | head -n 1");
-    if (!id.empty()) return id;
-    usleep(20000);
-  }
-  return "";
-}
 
 static void key_to(const std::string &window, const char *key) {
   std::string command = "xdotool key --window " + window + " " + key + " 2>/dev/null";
@@ -69,18 +38,9 @@ static Demo demo_start(void) {
 }
 
 // Seconds until the demo ended, or -1 after `limit` seconds (it is then killed).
-static double demo_wait(Demo *demo, double limit) {
-  double start = now_seconds();
-  while (now_seconds() - start < limit) {
-    if (waitpid(demo->pid, &demo->status, WNOHANG) == demo->pid) return now_seconds() - start;
-    usleep(5000);
-  }
-  kill(demo->pid, SIGKILL);
-  waitpid(demo->pid, &demo->status, 0);
-  return -1;
-}
+static double demo_wait(Demo *demo, double limit) { return child_wait(demo->pid, limit, &demo->status); }
 
-static int exit_code(const Demo &demo) { return WIFEXITED(demo.status) ? WEXITSTATUS(demo.status) : -1; }
+static int exit_code(const Demo &demo) { return exit_code_of(demo.status); }
 
 // Answers the prompt with Escape (No) and returns the demo's window; "" if it never came.
 static std::string demo_answered(Demo *demo) {
@@ -92,7 +52,7 @@ static std::string demo_answered(Demo *demo) {
     system(escape.c_str());  // fails harmlessly once the box has gone
     std::string window = window_wait(window_title, 0.5);
     if (!window.empty()) return window;
-    if (waitpid(demo->pid, &demo->status, WNOHANG) == demo->pid) return "";
+    if (child_ended(demo->pid, &demo->status)) return "";
   }
   return "";
 }
@@ -111,7 +71,7 @@ static std::string demo_windowed(Demo *demo) {
 }
 
 // Whether any process of the demo's name is still there.
-static bool demo_process_left(void) { return !command_output("pgrep -x xmas2004").empty(); }
+static bool demo_process_left(void) { return !command_text("pgrep -x xmas2004").empty(); }
 
 struct StopCase {
   double after_s;  // from the window's appearance: loading, its last frames and the pause, playing
@@ -144,7 +104,7 @@ TEST(Stopping, EscapeInThePromptOpensThe640By480Window) {
   Demo demo = {0, -1};
   std::string window = demo_windowed(&demo);
   ASSERT_FALSE(window.empty());
-  std::string geometry = command_output("xwininfo -id " + window + " | grep -E 'Width|Height' | tr -d ' '");
+  std::string geometry = command_text("xwininfo -id " + window + " | grep -E 'Width|Height' | tr -d ' '");
   EXPECT_EQ(geometry, "Width:640\nHeight:480");
   key_to(window, "Escape");
   EXPECT_GE(demo_wait(&demo, 5), 0);
@@ -216,7 +176,7 @@ static const NoDisplayCase no_display_cases[] = {
 
 TEST(MissingPieces, NoDisplayIsAClearErrorNotAHang) {
   for (const NoDisplayCase &c : no_display_cases) {
-    std::string out = command_output(std::string("env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 ") + c.program +
+    std::string out = command_text(std::string("env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 ") + c.program +
                                      " 2>&1; echo \"exit=$?\"");
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
     EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
