@@ -40,9 +40,9 @@ static long resident_kb(void) {
   FILE *statm = fopen("/proc/self/statm", "r");
   if (statm == NULL) return 0;
   long size = 0, resident = 0;
-  int read = fscanf(statm, "%ld %ld", &size, &resident);
+  int fields = fscanf(statm, "%ld %ld", &size, &resident);
   fclose(statm);
-  return read == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+  return fields == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
 void bench_frame_start(void) {
