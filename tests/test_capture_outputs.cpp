@@ -81,7 +81,10 @@ static std::vector<float> soundtrack_mono(long first_frame, long frames) {
 static std::vector<float> video_sound_mono(const std::string &path) {
   std::string raw = command_output("ffmpeg -v error -i " + path + " -vn -ac 1 -ar 44100 -f s16le -");
   std::vector<float> mono(raw.size() / 2);
-  for (size_t i = 0; i < mono.size(); i++) mono[i] = (short)((unsigned char)raw[2 * i] | raw[2 * i + 1] << 8) / 32768.0f;
+  for (size_t i = 0; i < mono.size(); i++) {
+    unsigned bits = (unsigned char)raw[2 * i] | (unsigned char)raw[2 * i + 1] << 8;  // little-endian
+    mono[i] = (int16_t)bits / 32768.0f;
+  }
   return mono;
 }
 

@@ -1,6 +1,8 @@
 // test_tiles.cpp -- power-of-two tiles: side arithmetic, pixel-exact drawing, empty sides
 #include "gfx/tiles.h"
 #include "tests/gl_fixture.h"
+#include <memory>
+#include <stdlib.h>
 #include <vector>
 
 struct SideCase {
@@ -74,12 +76,20 @@ static void one_unit_per_pixel(void) {
 
 using TilesGl = GlTest;
 
+// The texture names tiles_create hands over, freed when the test ends.
+typedef std::unique_ptr<unsigned, decltype(&free)> TileNames;
+
+static TileNames tiles_made(const std::vector<unsigned char> &image, unsigned width, unsigned height,
+                            unsigned format) {
+  return TileNames(tiles_create(image.data(), width, height, format), free);
+}
+
 TEST_F(TilesGl, PhotographSizedImageIsReproducedPixelForPixel) {
   std::vector<unsigned char> image = noisy_picture(640, 480, 3);
-  unsigned *tiles = tiles_create(image.data(), 640, 480, GL_RGB);
-  ASSERT_NE(nullptr, tiles);
+  TileNames tiles = tiles_made(image, 640, 480, GL_RGB);
+  ASSERT_NE(nullptr, tiles.get());
   one_unit_per_pixel();
-  tiles_draw(tiles, 640, 480);
+  tiles_draw(tiles.get(), 640, 480);
   std::vector<unsigned char> screen(640 * 480 * 3);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
@@ -99,11 +109,11 @@ TEST_F(TilesGl, TilesAreLaidOutRowMajorWithTheirSizes) {
   static const int sizes[8][2] = {{512, 256}, {128, 256}, {512, 128}, {128, 128},
                                   {512, 64}, {128, 64}, {512, 32}, {128, 32}};
   std::vector<unsigned char> image = noisy_picture(640, 480, 3);
-  unsigned *tiles = tiles_create(image.data(), 640, 480, GL_RGB);
-  ASSERT_NE(nullptr, tiles);
+  TileNames tiles = tiles_made(image, 640, 480, GL_RGB);
+  ASSERT_NE(nullptr, tiles.get());
   for (int i = 0; i < 8; i++) {
     GLint w = 0, h = 0, internal = 0, filter = 0, wrap = 0;
-    glBindTexture(GL_TEXTURE_2D, tiles[i]);
+    glBindTexture(GL_TEXTURE_2D, tiles.get()[i]);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
@@ -119,7 +129,7 @@ TEST_F(TilesGl, TilesAreLaidOutRowMajorWithTheirSizes) {
 
 TEST_F(TilesGl, PixelStoreStateIsPutBack) {
   std::vector<unsigned char> image = noisy_picture(320, 32, 1);
-  ASSERT_NE(nullptr, tiles_create(image.data(), 320, 32, GL_LUMINANCE));
+  ASSERT_NE(nullptr, tiles_made(image, 320, 32, GL_LUMINANCE).get());
   GLint row_length = -1, alignment = -1;
   glGetIntegerv(GL_UNPACK_ROW_LENGTH, &row_length);
   glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
@@ -130,14 +140,14 @@ TEST_F(TilesGl, PixelStoreStateIsPutBack) {
 TEST_F(TilesGl, SideOfZeroMakesNoTextureAndDrawsNothing) {
   std::vector<unsigned char> image = noisy_picture(640, 480, 3);
   int before = texture_count();
-  unsigned *wide = tiles_create(image.data(), 640, 0, GL_RGB);
-  unsigned *tall = tiles_create(image.data(), 0, 480, GL_RGB);
+  TileNames wide = tiles_made(image, 640, 0, GL_RGB);
+  TileNames tall = tiles_made(image, 0, 480, GL_RGB);
   EXPECT_EQ(before, texture_count());
-  ASSERT_NE(nullptr, wide);
-  ASSERT_NE(nullptr, tall);
+  ASSERT_NE(nullptr, wide.get());
+  ASSERT_NE(nullptr, tall.get());
   one_unit_per_pixel();
-  tiles_draw(wide, 640, 0);
-  tiles_draw(tall, 0, 480);
+  tiles_draw(wide.get(), 640, 0);
+  tiles_draw(tall.get(), 0, 480);
   EXPECT_TRUE(rgb_near(gl_test_pixel(320, 240), Rgb{0, 0, 0}));
   EXPECT_TRUE(rgb_near(gl_test_pixel(0, 0), Rgb{0, 0, 0}));
 }
