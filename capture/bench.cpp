@@ -4,6 +4,7 @@
 #include "gfx/gl.h"
 #include "runtime/timeline.h"
 #include <algorithm>
+#include <fcntl.h>
 #include <math.h>
 #include <stdio.h>
 #include <sys/resource.h>
@@ -16,6 +17,7 @@ static std::vector<float> bench_frame_ms;  // preallocated: nothing grows inside
 static std::vector<int> bench_frame_entries;
 static std::vector<long> bench_frame_rss_kb;  // resident memory after each frame
 static long bench_precalc_rss_kb;             // resident memory before the first frame
+static int bench_statm = -1;                  // /proc/self/statm, open for the whole run
 static long bench_frames;
 static double bench_frame_started, bench_first_start, bench_last_end;
 static double bench_precalc_s[BENCH_MAX_STEPS];
@@ -26,6 +28,7 @@ int bench_open(long frame_total) {
   bench_frame_entries.assign(frame_total, 0);
   bench_frame_rss_kb.assign(frame_total, 0);
   bench_frames = 0;
+  if (bench_statm < 0) bench_statm = open("/proc/self/statm", O_RDONLY);
   return 1;
 }
 
@@ -35,13 +38,15 @@ void bench_precalc_record(int step, double seconds) {
   if (step + 1 > bench_precalc_steps) bench_precalc_steps = step + 1;
 }
 
-// The process's resident memory now, from /proc; 0 when it cannot be read.
+// The process's resident memory now, from /proc; 0 when it cannot be read. The file stays
+// open, so a frame's reading allocates nothing.
 static long resident_kb(void) {
-  FILE *statm = fopen("/proc/self/statm", "r");
-  if (statm == NULL) return 0;
+  char text[128];
+  ssize_t got = bench_statm >= 0 ? pread(bench_statm, text, sizeof text - 1, 0) : -1;
+  if (got <= 0) return 0;
+  text[got] = '\0';
   long size = 0, resident = 0;
-  int fields = fscanf(statm, "%ld %ld", &size, &resident);
-  fclose(statm);
+  int fields = sscanf(text, "%ld %ld", &size, &resident);
   return fields == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 

@@ -2,6 +2,7 @@
 #include "scenes/feedback.h"
 #include "gfx/gl.h"
 #include "gfx/rtt.h"
+#include "gfx/screen.h"
 #include <math.h>
 
 static float feedback32_phase = 0.0f;  // radians
@@ -41,17 +42,9 @@ static void feedback_quad(float g) {
 }
 
 // Window pixels with the origin at the screen centre; buffer 1's image on texture unit 0.
+// Pushes every attribute; the caller pops them.
 static void feedback_state_set(void) {
-  glShadeModel(GL_FLAT);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-  glEnable(GL_COLOR_MATERIAL);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-320.0, 320.0, -240.0, 240.0, -1.0, 1.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  screen_begin(GL_FLAT, -320.0, 320.0, -240.0, 240.0);
   glEnable(GL_TEXTURE_2D);
   rtt_bind(GL_TEXTURE_2D, 1);
   glDepthMask(GL_FALSE);
@@ -61,7 +54,6 @@ static void feedback_state_set(void) {
 
 void feedback_layers_draw(int layers, float alpha_step, float twist) {
   rtt_select(0);
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
   feedback_state_set();
   float g = 0.0f, alpha = 1.0f;
   for (int k = 0; k < layers; k++) {

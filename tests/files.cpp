@@ -23,13 +23,18 @@ std::vector<std::string> dir_files(const std::string &dir) {
   return names;
 }
 
-std::string file_bytes(const std::string &path) {
+std::string stream_bytes(FILE *stream) {
   std::string bytes;
-  FILE *file = fopen(path.c_str(), "rb");
-  if (file == NULL) return bytes;
   char buffer[65536];
   size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  while ((got = fread(buffer, 1, sizeof buffer, stream)) > 0) bytes.append(buffer, got);
+  return bytes;
+}
+
+std::string file_bytes(const std::string &path) {
+  FILE *file = fopen(path.c_str(), "rb");
+  if (file == NULL) return "";
+  std::string bytes = stream_bytes(file);
   fclose(file);
   return bytes;
 }

@@ -1,6 +1,7 @@
 // gl_fixture.h -- a hidden 640x480 window with the demo's GL context, for tests that draw
 #pragma once
 #include "gfx/gl.h"
+#include "gfx/rtt.h"
 #include <gtest/gtest.h>
 
 struct Rgb {
@@ -23,4 +24,21 @@ class GlTest : public ::testing::Test {
     gl_test_window_open();
     gl_test_state_reset();
   }
+};
+
+// Like GlTest, with the render targets: one rtt_init for the program; every test starts and ends
+// with the window as the target.
+class RttTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int made;
+    gl_test_window_open();
+    if (!made) {
+      ASSERT_EQ(rtt_init(), 1);
+      made = 1;
+    }
+    ASSERT_EQ(rtt_select(0), 1);
+    gl_test_state_reset();
+  }
+  void TearDown() override { rtt_select(0); }
 };

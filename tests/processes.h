@@ -13,5 +13,9 @@ double child_wait(pid_t pid, double limit, int *status);
 int child_ended(pid_t pid, int *status);  // 1, with its wait status, once `pid` has ended; never waits
 int exit_code_of(int status);  // the exit code, or -1 for a signal
 
+// Runs `body` in a child process, which writes one line of results into `line` (at most `size`
+// bytes); that line, or "" when the child did not end cleanly within `limit` seconds.
+std::string child_line(void (*body)(char *line, size_t size), double limit);
+
 std::string window_find(const char *title);                  // the id of a window so named, or ""
 std::string window_wait(const char *title, double seconds);  // window_find, retried for a while

@@ -65,32 +65,22 @@ static double last_loading_frame_s;
 
 static void loading_frame_seen(void) { last_loading_frame_s = now_seconds(); }
 
+// The whole demo with an audio driver that does not exist: exit code, quit_flag, seconds played.
+static void silent_run(char *line, size_t size) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  window_set_hidden(1);
+  loading_frame_hook = loading_frame_seen;
+  int code = demo_run(0);
+  // The music starts 500 ms after the last loading frame; shutdown takes a few milliseconds.
+  double played_s = now_seconds() - last_loading_frame_s - 0.5;
+  snprintf(line, size, "%d %d %.3f", code, quit_flag, played_s);
+}
+
 TEST(MissingPieces, WithoutAnAudioDeviceTheSilentClockReachesTheEndOnTime) {
-  int report[2];
-  ASSERT_EQ(pipe(report), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    window_set_hidden(1);
-    loading_frame_hook = loading_frame_seen;
-    int code = demo_run(0);
-    // The music starts 500 ms after the last loading frame; shutdown takes a few milliseconds.
-    double played_s = now_seconds() - last_loading_frame_s - 0.5;
-    char line[64];
-    int length = snprintf(line, sizeof line, "%d %d %.3f", code, quit_flag, played_s);
-    write(report[1], line, (size_t)length);
-    _exit(0);
-  }
-  close(report[1]);
-  int status = 0;
-  ASSERT_GE(child_wait(pid, 400, &status), 0);
-  ASSERT_EQ(exit_code_of(status), 0);
-  char line[64] = {0};
-  ASSERT_GT(read(report[0], line, sizeof line - 1), 0);
-  close(report[0]);
+  std::string line = child_line(silent_run, 400);
   int code = -1, quit = -1;
   double played_s = 0;
-  ASSERT_EQ(sscanf(line, "%d %d %lf", &code, &quit, &played_s), 3) << line;
+  ASSERT_EQ(sscanf(line.c_str(), "%d %d %lf", &code, &quit, &played_s), 3) << line;
   EXPECT_EQ(code, 0);
   EXPECT_EQ(quit, 0);  // the closing entry ended it, not a stop
   printf("silent clock: closing entry reached after %.3f s of playing\n", played_s);

@@ -4,20 +4,7 @@
 #include "tests/gl_fixture.h"
 #include <stdio.h>
 
-class FeedbackTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    static int made;
-    gl_test_window_open();
-    if (!made) {
-      ASSERT_EQ(rtt_init(), 1);
-      made = 1;
-    }
-    ASSERT_EQ(rtt_select(0), 1);
-    gl_test_state_reset();
-  }
-  void TearDown() override { rtt_select(0); }
-};
+using FeedbackTest = RttTest;
 
 // Buffer pixels from its bottom-left corner, through identity-based 0..512 coordinates.
 static void buffer_coordinates(void) {

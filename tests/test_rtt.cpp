@@ -3,21 +3,6 @@
 #include "platform/platform.h"
 #include "tests/gl_fixture.h"
 
-// One rtt_init for the program; every test starts and ends with the window as the target.
-class RttTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    static int made;
-    gl_test_window_open();
-    if (!made) {
-      ASSERT_EQ(rtt_init(), 1);
-      made = 1;
-    }
-    ASSERT_EQ(rtt_select(0), 1);
-    gl_test_state_reset();
-  }
-  void TearDown() override { rtt_select(0); }
-};
 
 static GLint bound_texture_2d(void) {
   GLint name = -1;

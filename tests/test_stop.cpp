@@ -134,28 +134,19 @@ static void escape_on_last_loading_frame(void) {
   escape_posted_s = now_seconds();
 }
 
+// The demo with Esc posted on the last loading frame: exit code, loading frames, seconds to the end.
+static void run_escaping_in_the_pause(char *line, size_t size) {
+  window_set_hidden(1);
+  loading_frame_hook = escape_on_last_loading_frame;
+  int code = demo_run(0);
+  snprintf(line, size, "%d %d %.3f", code, loading_frames_seen, now_seconds() - escape_posted_s);
+}
+
 TEST(Stopping, EscapeDuringThePauseEndsWithinASecond) {
-  int report[2];
-  ASSERT_EQ(pipe(report), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    window_set_hidden(1);
-    loading_frame_hook = escape_on_last_loading_frame;
-    int code = demo_run(0);
-    char line[64];
-    int length = snprintf(line, sizeof line, "%d %d %.3f", code, loading_frames_seen, now_seconds() - escape_posted_s);
-    write(report[1], line, (size_t)length);
-    _exit(0);
-  }
-  close(report[1]);
-  Demo demo = {pid, -1};
-  ASSERT_GE(demo_wait(&demo, 30), 0);
-  char line[64] = {0};
-  ASSERT_GT(read(report[0], line, sizeof line - 1), 0);
-  close(report[0]);
+  std::string line = child_line(run_escaping_in_the_pause, 30);
   int code = -1, frames = 0;
   double took = -1;
-  ASSERT_EQ(sscanf(line, "%d %d %lf", &code, &frames, &took), 3) << line;
+  ASSERT_EQ(sscanf(line.c_str(), "%d %d %lf", &code, &frames, &took), 3) << line;
   EXPECT_EQ(code, 0);
   printf("Esc in the pause: exit %d, %.3f s after it was posted\n", code, took);
   EXPECT_EQ(frames, LOADING_FRAMES);
