@@ -2,7 +2,10 @@
 #include "platform/platform.h"
 #include "platform/vorbis_memory.h"
 #include <SDL.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 enum { SOUND_CHANNELS = 2, SOUND_BUFFER_FRAMES = 1024 };
 
@@ -29,18 +32,35 @@ static void sound_fill(void *unused, Uint8 *out, int bytes) {
   clock_counter(&sound_callback_count);
 }
 
+// Opens the default device; 0 when there is none. The sound libraries print their probing of
+// every backend to stderr, so stderr points at /dev/null meanwhile: the reason goes on one line.
+static SDL_AudioDeviceID sound_device_open(int mix_rate, int *buffer_frames) {
+  fflush(stderr);
+  int saved = dup(2), quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && quiet >= 0) dup2(quiet, 2);
+  SDL_AudioDeviceID device = 0;
+  SDL_AudioSpec want, have;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    SDL_zero(want);
+    want.freq = mix_rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = SOUND_CHANNELS;
+    want.samples = SOUND_BUFFER_FRAMES;
+    want.callback = sound_fill;
+    device = SDL_OpenAudioDevice(NULL, 0, &want, &have, 0);
+    if (device != 0) *buffer_frames = have.samples;
+  }
+  if (saved >= 0) dup2(saved, 2);
+  if (saved >= 0) close(saved);
+  if (quiet >= 0) close(quiet);
+  return device;
+}
+
 int sound_init(int mix_rate) {
   sound_rate = mix_rate;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 1;  // no sound system: play silently
-  SDL_AudioSpec want, have;
-  SDL_zero(want);
-  want.freq = mix_rate;
-  want.format = AUDIO_S16SYS;
-  want.channels = SOUND_CHANNELS;
-  want.samples = SOUND_BUFFER_FRAMES;
-  want.callback = sound_fill;
-  sound_device = SDL_OpenAudioDevice(NULL, 0, &want, &have, 0);
-  if (sound_device != 0) sound_buffer_frames = have.samples;
+  sound_device = sound_device_open(mix_rate, &sound_buffer_frames);
+  if (sound_device == 0)
+    fprintf(stderr, "xmas2004: no sound device (%s); playing in silence, in time\n", SDL_GetError());
   return 1;
 }
 

@@ -13,6 +13,7 @@
 
 int quit_flag;
 double frame_period;
+void (*main_loop_frame_hook)(uint32_t music_ms);
 
 static const char *const window_title = "we are gzrm44tokqlwe";
 static const char *const prompt_text = "Fullscreen shenanigans?";
@@ -33,6 +34,7 @@ void main_loop(const SceneEntry *first) {
   while (!quit_flag && entry->effect_count != 0) {
     window_pump_messages();
     uint32_t music_ms = music_position_ms();
+    if (main_loop_frame_hook) main_loop_frame_hook(music_ms);
     entry = scene_advance(entry, music_ms);
     scene_run(entry, (int)music_ms, elapsed_ms, frame_ms);
     window_swap();

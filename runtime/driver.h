@@ -13,3 +13,7 @@ double frame_period_for(double refresh_hz);  // one refresh, at least 60 Hz
 int frame_ms_from_seconds(double seconds);   // whole milliseconds, truncated
 // Plays from `first` until the closing entry or quit_flag, paced to frame_period.
 void main_loop(const SceneEntry *first);
+
+// Tests only: called each main-loop frame with the position it read, before the effects run;
+// null in the demo.
+extern void (*main_loop_frame_hook)(uint32_t music_ms);
