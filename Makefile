@@ -1,6 +1,8 @@
 # Makefile -- `make run` plays the demo, `make test` builds and runs the tests, `make video` exports it
 BUILD ?= build
 JOBS ?= 2
+# The server keeps running when its last client leaves: a reset would drop the next connection.
+XVFB = xvfb-run -a -s "-noreset -screen 0 1024x768x24"
 
 .PHONY: run test video build deps clean
 
@@ -20,8 +22,15 @@ run: build
 
 # The test programs, then short runs of the sanitizer build and of the fuzz targets.
 test: build
-	cd $(BUILD) && xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j1 --repeat until-pass:3
+	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j1 -LE long
 	$(MAKE) --no-print-directory sanitize-short fuzz-short
+
+# Runs too long for `make test`: the test programs labelled `long`, the whole demo in the
+# sanitizer build and ten minutes of each fuzz target.
+.PHONY: check-long
+check-long: build
+	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j1 -L long
+	$(MAKE) --no-print-directory sanitize-full fuzz
 
 # The whole demo with its soundtrack; a virtual X display stands in when there is no real one.
 video: build
@@ -41,7 +50,6 @@ SANITIZE_ENV = LD_PRELOAD=$(CURDIR)/$(SANITIZE_BUILD)/libxmas_keep_modules.so \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:verify_asan_link_order=0 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-XVFB = xvfb-run -a -s "-screen 0 1024x768x24"
 SANITIZE_END ?= 20000
 
 .PHONY: sanitize-build sanitize-short test-sanitize sanitize-full
