@@ -18,10 +18,10 @@ int puff_alpha(int n, int x, int y) {
   return (n * (255 - r)) >> 8;
 }
 
-void puff_texture_build(unsigned char *noise_buffer) {
+int puff_texture_build(unsigned char *noise_buffer) {
   noise_map_generate(noise_buffer, 48879, 4096);
   unsigned char *texels = (unsigned char *)malloc(PUFF_SIDE * PUFF_SIDE * 4);
-  if (!texels) return;
+  if (!texels) return 0;
   for (int y = 0; y < PUFF_SIDE; y++)
     for (int x = 0; x < PUFF_SIDE; x++) {
       unsigned char *t = texels + (y * PUFF_SIDE + x) * 4;
@@ -37,6 +37,7 @@ void puff_texture_build(unsigned char *noise_buffer) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   free(texels);
+  return 1;
 }
 
 float sprite_fade(float d) {

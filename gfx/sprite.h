@@ -3,9 +3,9 @@
 
 extern unsigned puff_texture;  // 256x256 RGBA soft noisy white disc, made by puff_texture_build
 
-// Makes puff_texture from a noise map written into the caller's 65536-byte scratch block.
-// Needs 2-D texturing enabled by the caller.
-void puff_texture_build(unsigned char *noise_buffer);
+// Makes puff_texture from a noise map written into the caller's 65536-byte scratch block; 0,
+// with no texture made, when its image cannot be allocated. Needs 2-D texturing enabled.
+int puff_texture_build(unsigned char *noise_buffer);
 
 // Draws a quad facing the viewer of `matrix` (a column-major modelview) centred on (x, y, z),
 // w wide and h high each side of the centre, faded by its distance from the origin.

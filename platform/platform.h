@@ -7,6 +7,10 @@ enum { PROMPT_NO = 0, PROMPT_YES = 1, PROMPT_FAILED = -1 };
 int platform_ask_yes_no(const char *text, const char *caption);  // PROMPT_YES, PROMPT_NO or PROMPT_FAILED
 void platform_message(const char *text, const char *caption);    // modal box owned by the window, if any
 const char *platform_last_error(void);                            // why the last platform call failed
+int platform_display_reachable(void);  // 1 when a display answers, so a window can be opened
+// Libraries print their probing of every backend to stderr: it goes to /dev/null in between.
+int platform_stderr_mute(void);            // the descriptor to give back
+void platform_stderr_restore(int saved);
 
 // --- the window and its OpenGL context ---
 extern int fullscreen_active;  // 1 when the display mode was changed for us

@@ -15,7 +15,6 @@ static SDL_GLContext gl_context;
 // the driver keeps a little of the state it made for generating mipmaps.
 static SDL_GLContext shared_contexts[8];
 static int shared_context_count;
-static SDL_DisplayMode fullscreen_mode;
 static int window_hidden;
 static char platform_error[256];
 
@@ -48,27 +47,60 @@ void platform_message(const char *text, const char *caption) {
 
 void window_set_hidden(int hidden) { window_hidden = hidden; }
 
-void window_class_register(void) {
-  SDL_setenv("SDL_VIDEO_X11_WMCLASS", window_class_name, 1);
-  // Only drivers that show a window: when the display cannot be reached, SDL would otherwise
-  // fall back to drawing off screen and the demo would play unseen. SDL_VIDEODRIVER still rules.
+// Only drivers that show a window: when the display cannot be reached, SDL would otherwise fall
+// back to drawing off screen and the demo would play unseen. SDL_VIDEODRIVER still rules.
+static int window_video_init(void) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
-  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  int saved = platform_stderr_mute();
+  int ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  platform_stderr_restore(saved);
+  if (!ready) platform_error_keep();
+  return ready;
 }
 
-// Picks the display's own 640x480 mode with 32-bit pixels; the switch happens as the
-// full-screen window appears.
-int display_mode_set(int width, int height, int bits) {
+int platform_display_reachable(void) {
+  if (!window_video_init()) return 0;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return 1;
+}
+
+void window_class_register(void) {
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", window_class_name, 1);
+  window_video_init();
+}
+
+// The display's own mode of width x height with `bits`-bit pixels; 1 when it has one.
+static int display_mode_find(int width, int height, int bits, SDL_DisplayMode *found) {
   for (int i = 0; i < SDL_GetNumDisplayModes(0); i++) {
     SDL_DisplayMode mode;
     if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
     if (mode.w == width && mode.h == height && (int)SDL_BYTESPERPIXEL(mode.format) * 8 == bits) {
-      fullscreen_mode = mode;
+      *found = mode;
       return 1;
     }
   }
   return 0;
+}
+
+// The mode the window's display runs now; 0 when it cannot be read.
+static int display_mode_now(SDL_DisplayMode *now) {
+  int display = main_window != NULL ? SDL_GetWindowDisplayIndex(main_window) : 0;
+  return display >= 0 && SDL_GetCurrentDisplayMode(display, now) == 0;
+}
+
+// Puts the window full screen on the display switched to width x height at `bits` bits; 1 only
+// when the display really runs that mode now. Otherwise the window is left as it was.
+int display_mode_set(int width, int height, int bits) {
+  SDL_DisplayMode mode, now;
+  if (main_window == NULL || !display_mode_find(width, height, bits, &mode)) return 0;
+  int switched = SDL_SetWindowDisplayMode(main_window, &mode) == 0 &&
+                 SDL_SetWindowFullscreen(main_window, SDL_WINDOW_FULLSCREEN) == 0;
+  if (!switched) platform_error_keep();
+  if (switched) SDL_ShowWindow(main_window);
+  switched = switched && display_mode_now(&now) && now.w == width && now.h == height;
+  if (!switched) SDL_SetWindowFullscreen(main_window, 0);
+  return switched;
 }
 
 static void window_gl_attributes(void) {
@@ -88,34 +120,36 @@ static void window_initial_gl_state(void) {
   glCullFace(GL_BACK);
 }
 
+// The refresh rate of the mode the window's display runs now; 0 when unknown.
+static double window_refresh_rate(void) {
+  SDL_DisplayMode now;
+  return display_mode_now(&now) ? (double)now.refresh_rate : 0.0;
+}
+
+// The window appears once it is full screen, or once full screen was given up.
 int window_create(int width, int height, int bits, int fullscreen, const char *title) {
-  Uint32 flags = SDL_WINDOW_OPENGL | (window_hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   fullscreen_active = 0;
-  if (fullscreen && !window_hidden && display_mode_set(width, height, bits)) {
-    fullscreen_active = 1;
-    flags |= SDL_WINDOW_FULLSCREEN;
-  }
   window_gl_attributes();
-  int position = fullscreen_active ? 0 : (int)SDL_WINDOWPOS_UNDEFINED;
-  main_window = SDL_CreateWindow(title, position, position, width, height, flags);
+  // At the display's corner when full screen is asked for: a desktop without a window manager
+  // leaves a full-screen window where it was made.
+  int position = fullscreen && !window_hidden ? 0 : (int)SDL_WINDOWPOS_UNDEFINED;
+  main_window = SDL_CreateWindow(title, position, position, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (main_window == NULL) {
     platform_error_keep();
-    fullscreen_active = 0;
     return 0;
   }
-  if (fullscreen_active) {
-    SDL_SetWindowDisplayMode(main_window, &fullscreen_mode);
+  if (fullscreen && !window_hidden && display_mode_set(width, height, bits)) {
+    fullscreen_active = 1;
     SDL_ShowCursor(SDL_DISABLE);
   }
+  if (!window_hidden) SDL_ShowWindow(main_window);
   gl_context = SDL_GL_CreateContext(main_window);
   if (gl_context == NULL || SDL_GL_MakeCurrent(main_window, gl_context) != 0) {
     platform_error_keep();
     return 0;
   }
   SDL_GL_SetSwapInterval(0);  // the main loop paces itself
-  SDL_DisplayMode current;
-  refresh_rate = 0.0;
-  if (SDL_GetWindowDisplayMode(main_window, &current) == 0) refresh_rate = current.refresh_rate;
+  refresh_rate = window_refresh_rate();
   window_initial_gl_state();
   return 1;
 }
@@ -135,10 +169,13 @@ void window_destroy(void) {
   }
 }
 
-// Closing the window and Esc end the demo; every other event is left alone.
+// Closing the window and Esc end the demo; every other event is left alone. A closed window
+// goes from the screen at once, though the demo still runs its pause and shutdown.
 static void window_proc(const SDL_Event *event) {
-  if (event->type == SDL_QUIT) quit_flag = 1;
-  if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE) quit_flag = 1;
+  int closed = event->type == SDL_QUIT ||
+               (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE);
+  if (closed && main_window != NULL) SDL_HideWindow(main_window);
+  if (closed) quit_flag = 1;
   if (event->type == SDL_KEYDOWN && event->key.keysym.sym == SDLK_ESCAPE) quit_flag = 1;
 }
 

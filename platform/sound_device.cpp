@@ -2,10 +2,8 @@
 #include "platform/platform.h"
 #include "platform/vorbis_memory.h"
 #include <SDL.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 enum { SOUND_CHANNELS = 2, SOUND_BUFFER_FRAMES = 1024 };
 
@@ -32,12 +30,9 @@ static void sound_fill(void *unused, Uint8 *out, int bytes) {
   clock_counter(&sound_callback_count);
 }
 
-// Opens the default device; 0 when there is none. The sound libraries print their probing of
-// every backend to stderr, so stderr points at /dev/null meanwhile: the reason goes on one line.
+// Opens the default device; 0 when there is none, whose reason then goes on one line of its own.
 static SDL_AudioDeviceID sound_device_open(int mix_rate, int *buffer_frames) {
-  fflush(stderr);
-  int saved = dup(2), quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved >= 0 && quiet >= 0) dup2(quiet, 2);
+  int saved = platform_stderr_mute();
   SDL_AudioDeviceID device = 0;
   SDL_AudioSpec want, have;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
@@ -50,9 +45,7 @@ static SDL_AudioDeviceID sound_device_open(int mix_rate, int *buffer_frames) {
     device = SDL_OpenAudioDevice(NULL, 0, &want, &have, 0);
     if (device != 0) *buffer_frames = have.samples;
   }
-  if (saved >= 0) dup2(saved, 2);
-  if (saved >= 0) close(saved);
-  if (quiet >= 0) close(quiet);
+  platform_stderr_restore(saved);
   return device;
 }
 

@@ -4,6 +4,7 @@
 #include "runtime/clock.h"
 #include "runtime/loading.h"
 #include "runtime/music.h"
+#include "runtime/prompt.h"
 #include "gfx/extensions.h"
 #include "gfx/rtt.h"
 #include "gfx/text.h"
@@ -16,8 +17,6 @@ double frame_period;
 void (*main_loop_frame_hook)(uint32_t music_ms);
 
 static const char *const window_title = "we are gzrm44tokqlwe";
-static const char *const prompt_text = "Fullscreen shenanigans?";
-static const char *const prompt_caption = "xmas 2004 makes us gzrm44tokqlwe";
 static const char *const failure_caption = "CRRRRAPPPP!!";
 
 double frame_period_for(double refresh_hz) {
@@ -45,14 +44,16 @@ void main_loop(const SceneEntry *first) {
   }
 }
 
-// 1 for full screen; 0 for a window; -1 when no question can be asked at all.
-static int start_prompt(void) {
-  for (;;) {
-    int answer = platform_ask_yes_no(prompt_text, prompt_caption);
-    if (answer == PROMPT_YES) return 1;
-    if (answer == PROMPT_NO) return 0;
-    if (answer == PROMPT_FAILED) return -1;
-  }
+// The pause between the loading screen and the music; the window still answers its close box.
+static void startup_pause(int ms) {
+  int64_t hz = 1, start = 0, now = 0;
+  clock_counter_frequency(&hz);
+  clock_counter(&start);
+  do {
+    window_pump_messages();
+    clock_sleep_ms(5);
+    clock_counter(&now);
+  } while (now - start < hz * ms / 1000);
 }
 
 static int start_failure(const char *text) {
@@ -79,7 +80,7 @@ int demo_run(int fullscreen) {
   if (!font_build()) return startup_step_failed("cannot build the font");
   int loaded = 1;
   if (!quit_flag) loaded = loading_run(precalc_list);
-  clock_sleep_ms(500);
+  startup_pause(500);
   music_play();
   clock_start();
   main_loop(timeline);
@@ -92,10 +93,6 @@ int demo_run(int fullscreen) {
 }
 
 int demo_main(void) {
-  int fullscreen = start_prompt();
-  if (fullscreen < 0) {
-    fprintf(stderr, "xmas2004: cannot ask the start question: %s\n", platform_last_error());
-    return 1;
-  }
-  return demo_run(fullscreen);
+  int fullscreen = prompt_fullscreen();
+  return fullscreen < 0 ? 1 : demo_run(fullscreen);
 }

@@ -54,10 +54,10 @@ int particles_build(void) {
     puff_z[i] = rng_next() * RAND_UNIT * -256.0f;
   }
   glEnable(GL_TEXTURE_2D);
-  puff_texture_build(noise);
-  particles_stripe_build();
+  int made = puff_texture_build(noise);
+  if (made) particles_stripe_build();
   glDisable(GL_TEXTURE_2D);
-  return 1;
+  return made;
 }
 
 int particles_gate(int music_ms, int flags) {

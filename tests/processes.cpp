@@ -3,6 +3,7 @@
 #include "tests/files.h"
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -47,6 +48,7 @@ int exit_code_of(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 
 std::string child_line(void (*body)(char *line, size_t size), double limit) {
   int report[2];
   if (pipe(report) != 0) return "";
+  fflush(NULL);  // what this process still holds to print is printed once, not again by the child
   pid_t pid = fork();
   if (pid == 0) {
     char line[256] = {0};
@@ -64,18 +66,74 @@ std::string child_line(void (*body)(char *line, size_t size), double limit) {
   return line;
 }
 
-// Titles are matched in xwininfo's tree, which shows UTF-8 names that xdotool's search misses.
-std::string window_find(const char *title) {
-  return command_text(std::string("xwininfo -root -tree 2>/dev/null | grep -F '\"") + title +
-                      "\":' | awk '{print $1}' | head -n 1");
+static std::string test_x(const std::string &arguments, int *code = NULL) {
+  std::string out = command_output(std::string(XMAS_TEST_X_EXE) + " " + arguments, code);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
 }
 
-std::string window_wait(const char *title, double seconds) {
-  double until = now_seconds() + seconds;
-  while (now_seconds() < until) {
-    std::string id = window_find(title);
-    if (!id.empty()) return id;
-    usleep(20000);
+std::string window_listening(const char *title, double seconds) {
+  char limit[32];
+  snprintf(limit, sizeof limit, " %.3f", seconds);
+  return test_x(std::string("wait '") + title + "'" + limit);
+}
+
+int window_key(const std::string &window, const char *key, int count) {
+  int code = -1;
+  test_x("key " + window + " " + key + " " + std::to_string(count), &code);
+  return code == 0;
+}
+
+int window_close(const std::string &window) {
+  int code = -1;
+  test_x("close " + window, &code);
+  return code == 0;
+}
+
+FILE *window_watch(const std::string &window, double seconds) {
+  char limit[32];
+  snprintf(limit, sizeof limit, " %.3f", seconds);
+  return popen((std::string(XMAS_TEST_X_EXE) + " gone " + window + limit).c_str(), "r");
+}
+
+double window_gone_at(FILE *watch) {
+  if (watch == NULL) return -1;
+  std::string out = stream_bytes(watch);
+  int status = pclose(watch);
+  return exit_code_of(status) == 0 ? atof(out.c_str()) : -1;
+}
+
+std::string window_geometry(const std::string &window) { return test_x("window " + window); }
+
+std::string screen_size(void) { return test_x("screen"); }
+
+// Xvfb writes its display number to the pipe once it accepts connections.
+XServer x_server_start(const std::string &arguments) {
+  XServer server = {-1, ""};
+  int ready[2];
+  if (pipe(ready) != 0) return server;
+  std::string command = "exec Xvfb -displayfd " + std::to_string(ready[1]) + " -noreset -nolisten tcp " + arguments;
+  server.pid = fork();
+  if (server.pid == 0) {
+    close(ready[0]);
+    freopen("/dev/null", "w", stderr);
+    execl("/bin/sh", "sh", "-c", command.c_str(), (char *)NULL);
+    _exit(127);
   }
-  return "";
+  close(ready[1]);
+  char number[16] = {0};
+  ssize_t got = read(ready[0], number, sizeof number - 1);
+  close(ready[0]);
+  if (got > 0) server.display = ":" + std::to_string(atoi(number));
+  return server;
+}
+
+void x_server_stop(XServer *server) {
+  if (server->pid > 0) {
+    kill(server->pid, SIGTERM);
+    int status = 0;
+    child_wait(server->pid, 10, &status);
+  }
+  server->pid = -1;
+  server->display = "";
 }

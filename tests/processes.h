@@ -1,5 +1,6 @@
 // processes.h -- child processes, shell commands and X windows, for the tests that drive real programs
 #pragma once
+#include <stdio.h>
 #include <string>
 #include <sys/types.h>
 
@@ -17,5 +18,22 @@ int exit_code_of(int status);  // the exit code, or -1 for a signal
 // bytes); that line, or "" when the child did not end cleanly within `limit` seconds.
 std::string child_line(void (*body)(char *line, size_t size), double limit);
 
-std::string window_find(const char *title);                  // the id of a window so named, or ""
-std::string window_wait(const char *title, double seconds);  // window_find, retried for a while
+// --- windows, through the X test driver ---
+// The id of a window so named once it is mapped and takes key presses; "" after `seconds`.
+std::string window_listening(const char *title, double seconds);
+// Gives the window the keyboard and presses the key `count` times; 1 when the window had it.
+int window_key(const std::string &window, const char *key, int count = 1);
+int window_close(const std::string &window);  // as its close box does; 1 when sent
+// Starts watching the window; window_gone_at then answers when it was unmapped or destroyed.
+FILE *window_watch(const std::string &window, double seconds);
+double window_gone_at(FILE *watch);  // a now_seconds() time, or -1 when it stayed
+std::string window_geometry(const std::string &window);  // "width height x y", or ""
+std::string screen_size(void);                           // the root window's "width height"
+
+// --- a private X server with settings of its own, for the duration of one test ---
+struct XServer {
+  pid_t pid;
+  std::string display;  // ":N", or "" when it did not start
+};
+XServer x_server_start(const std::string &arguments);  // Xvfb with these extra arguments
+void x_server_stop(XServer *server);

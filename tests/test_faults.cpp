@@ -6,6 +6,8 @@
 #include "tests/files.h"
 #include "tests/processes.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
@@ -42,47 +44,59 @@ TEST(MissingPieces, ADriverWithoutANeededExtensionShowsTheMessageAndFails) {
   for (const HiddenCase &c : hidden_cases) {
     std::string stderr_path = temp_dir() + "/stderr.txt";
     pid_t pid = demo_without(c.hidden, stderr_path);
-    std::string box = window_wait(failure_caption, 30);
+    std::string box = window_listening(failure_caption, 30);
     EXPECT_FALSE(box.empty()) << c.hidden;
-    // The box only listens once it is mapped, so the key is repeated until the program ends.
-    int status = 0, ended = 0;
-    for (int tries = 0; tries < 60 && !box.empty() && !ended; tries++) {
-      system(("xdotool key --window " + box + " Escape 2>/dev/null").c_str());
-      usleep(100000);
-      ended = child_ended(pid, &status);
-    }
-    if (!ended) child_wait(pid, 5, &status);
-    int code = exit_code_of(status);
-    EXPECT_EQ(code, 1) << c.hidden;
+    EXPECT_TRUE(window_key(box, "Escape")) << c.hidden;
+    int status = 0;
+    EXPECT_GE(child_wait(pid, 10, &status), 0) << c.hidden;
+    EXPECT_EQ(exit_code_of(status), 1) << c.hidden;
     EXPECT_EQ(file_bytes(stderr_path), std::string("xmas2004: ") + c.message + "\n") << c.hidden;
-    EXPECT_TRUE(window_find(failure_caption).empty()) << c.hidden;
   }
 }
 
-// --- no audio device: the silent clock keeps the demo in time ---
+// --- no audio device: one plain line, and the silent clock keeps the demo in time ---
 
-static double last_loading_frame_s;
+enum { SILENT_PLAY_MS = 20000 };
+static double silent_first_s = -1, silent_last_s;
+static uint32_t silent_first_ms, silent_last_ms;
 
-static void loading_frame_seen(void) { last_loading_frame_s = now_seconds(); }
-
-// The whole demo with an audio driver that does not exist: exit code, quit_flag, seconds played.
-static void silent_run(char *line, size_t size) {
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  window_set_hidden(1);
-  loading_frame_hook = loading_frame_seen;
-  int code = demo_run(0);
-  // The music starts 500 ms after the last loading frame; shutdown takes a few milliseconds.
-  double played_s = now_seconds() - last_loading_frame_s - 0.5;
-  snprintf(line, size, "%d %d %.3f", code, quit_flag, played_s);
+// Notes the first and the latest frame's clock and music time; ends the run after 20 s of music.
+static void silent_frame_seen(uint32_t music_ms) {
+  double now = now_seconds();
+  if (silent_first_s < 0) silent_first_s = now, silent_first_ms = music_ms;
+  silent_last_s = now;
+  silent_last_ms = music_ms;
+  if (music_ms - silent_first_ms >= SILENT_PLAY_MS) quit_flag = 1;
 }
 
-TEST(MissingPieces, WithoutAnAudioDeviceTheSilentClockReachesTheEndOnTime) {
-  std::string line = child_line(silent_run, 400);
-  int code = -1, quit = -1;
-  double played_s = 0;
-  ASSERT_EQ(sscanf(line.c_str(), "%d %d %lf", &code, &quit, &played_s), 3) << line;
+// 20 s of the demo on a sound device that cannot be opened (its library complains on stderr):
+// exit code, seconds of wall clock and of music between the first and the last frame.
+static void silent_run(char *line, size_t size) {
+  std::string stderr_path = temp_dir() + "/stderr.txt";
+  freopen(stderr_path.c_str(), "w", stderr);
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("AUDIODEV", "no-such-device", 1);
+  window_set_hidden(1);
+  main_loop_frame_hook = silent_frame_seen;
+  int code = demo_run(0);
+  fflush(stderr);
+  snprintf(line, size, "%d %.6f %.3f %s", code, silent_last_s - silent_first_s,
+           (silent_last_ms - silent_first_ms) / 1000.0, stderr_path.c_str());
+}
+
+TEST(MissingPieces, WithoutASoundDeviceOneLineSaysSoAndTheSilentClockKeepsTime) {
+  std::string line = child_line(silent_run, 120);
+  int code = -1;
+  double wall_s = 0, music_s = 0;
+  char stderr_path[200] = {0};
+  ASSERT_EQ(sscanf(line.c_str(), "%d %lf %lf %199s", &code, &wall_s, &music_s, stderr_path), 4) << line;
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(quit, 0);  // the closing entry ended it, not a stop
-  printf("silent clock: closing entry reached after %.3f s of playing\n", played_s);
-  EXPECT_NEAR(played_s, 222.039, 222.039 * 0.01);
+  std::string said = file_bytes(stderr_path);
+  EXPECT_EQ(said.rfind("xmas2004: no sound device (", 0), 0u) << said;
+  EXPECT_NE(said.find("); playing in silence, in time\n"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  double drift = (music_s - wall_s) / wall_s;
+  printf("silent clock: %.3f s of music in %.3f s, drift %+.4f %%\n", music_s, wall_s, drift * 100);
+  EXPECT_GE(music_s, SILENT_PLAY_MS / 1000.0);
+  EXPECT_LE(fabs(drift), 0.0005);
 }

@@ -1,6 +1,7 @@
 // test_particles.cpp -- particle field: gate and hand-over, state updates and wraps, drawn frames
 #include "scenes/particles.h"
 
+#include "gfx/sprite.h"
 #include "runtime/arena.h"
 #include "scenes/orbit.h"
 #include "sync/sync.h"
@@ -9,6 +10,13 @@
 #include <string.h>
 
 #include <vector>
+
+// The test program links with malloc wrapped: an allocation of this size fails; 0 lets all through.
+static size_t malloc_failing_size;
+extern "C" void *__real_malloc(size_t size);
+extern "C" void *__wrap_malloc(size_t size) {
+  return size != 0 && size == malloc_failing_size ? NULL : __real_malloc(size);
+}
 
 namespace {
 
@@ -125,6 +133,16 @@ TEST_F(ParticleField, DrawnFrameMovesTheFieldAndThePuffs) {
   EXPECT_EQ(memcmp(&expected, particles_state(), sizeof expected), 0);
   for (int i = 0; i < 128; i++)
     EXPECT_FLOAT_EQ(particles_puff_z()[i], particles_puff_depth(puffs[i], expected.puff_speed * t)) << i;
+}
+
+// Without memory for the puff texture's image the step fails instead of leaving untextured squares.
+TEST_F(ParticleField, WithoutMemoryForThePuffTextureTheStepFails) {
+  unsigned before = puff_texture;
+  malloc_failing_size = 256 * 256 * 4;
+  int built = particles_build();
+  malloc_failing_size = 0;
+  EXPECT_EQ(built, 0);
+  EXPECT_EQ(puff_texture, before);
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST_F(SpriteDraw, PuffTextureIsWhiteWithTheDiscAlpha) {
   std::vector<unsigned char> noise(65536), scratch(65536), texels(65536 * 4);
   noise_map_generate(noise.data(), 48879, 4096);
   glEnable(GL_TEXTURE_2D);
-  puff_texture_build(scratch.data());
+  ASSERT_EQ(puff_texture_build(scratch.data()), 1);
   ASSERT_NE(puff_texture, 0u);
   glBindTexture(GL_TEXTURE_2D, puff_texture);
   glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());

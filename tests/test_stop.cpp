@@ -7,20 +7,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 static const char *const prompt_title = "xmas 2004 makes us gzrm44tokqlwe";
 static const char *const window_title = "we are gzrm44tokqlwe";
-
-static void key_to(const std::string &window, const char *key) {
-  std::string command = "xdotool key --window " + window + " " + key + " 2>/dev/null";
-  EXPECT_EQ(system(command.c_str()), 0);
-}
-
-static void window_close(const std::string &window) {
-  std::string command = std::string(XMAS_CLOSE_EXE) + " " + window;
-  EXPECT_EQ(system(command.c_str()), 0);
-}
 
 struct Demo {
   pid_t pid;
@@ -42,32 +33,13 @@ static double demo_wait(Demo *demo, double limit) { return child_wait(demo->pid,
 
 static int exit_code(const Demo &demo) { return exit_code_of(demo.status); }
 
-// Answers the prompt with Escape (No) and returns the demo's window; "" if it never came.
-static std::string demo_answered(Demo *demo) {
-  std::string prompt = window_wait(prompt_title, 30);
-  if (prompt.empty()) return "";
-  // A key sent before the box listens is lost, so Escape is repeated until the window is up.
-  std::string escape = "xdotool key --window " + prompt + " Escape 2>/dev/null";
-  for (int tries = 0; tries < 60; tries++) {
-    system(escape.c_str());  // fails harmlessly once the box has gone
-    std::string window = window_wait(window_title, 0.5);
-    if (!window.empty()) return window;
-    if (child_ended(demo->pid, &demo->status)) return "";
-  }
-  return "";
-}
-
-// Starts the demo and answers its prompt. The virtual X server now and then resets a
-// connection as it is opened, and the demo then ends with its error before showing a window;
-// such a start is retried.
+// Starts the demo, answers its prompt with Escape (No) once the box takes keys, and returns the
+// demo's window once it takes keys; "" if either never came.
 static std::string demo_windowed(Demo *demo) {
-  for (int attempt = 0; attempt < 3; attempt++) {
-    *demo = demo_start();
-    std::string window = demo_answered(demo);
-    if (!window.empty()) return window;
-    if (demo_wait(demo, 5) < 0 || exit_code(*demo) != 1) break;
-  }
-  return "";
+  *demo = demo_start();
+  std::string prompt = window_listening(prompt_title, 30);
+  if (prompt.empty() || !window_key(prompt, "Escape")) return "";
+  return window_listening(window_title, 30);
 }
 
 // Whether any process of the demo's name is still there.
@@ -90,7 +62,7 @@ TEST(Stopping, EscOrTheCloseBoxAtAnyMomentEndsPromptlyWithNothingLeft) {
     std::string window = demo_windowed(&demo);
     ASSERT_FALSE(window.empty());
     usleep((useconds_t)(c.after_s * 1e6));
-    if (c.close) window_close(window); else key_to(window, "Escape");
+    EXPECT_TRUE(c.close ? window_close(window) : window_key(window, "Escape"));
     double took = demo_wait(&demo, 5);
     printf("%s after %.1f s: exit %d in %.3f s\n", c.close ? "close" : "Esc", c.after_s, exit_code(demo), took);
     EXPECT_GE(took, 0) << c.after_s << " " << c.close;
@@ -104,9 +76,9 @@ TEST(Stopping, EscapeInThePromptOpensThe640By480Window) {
   Demo demo = {0, -1};
   std::string window = demo_windowed(&demo);
   ASSERT_FALSE(window.empty());
-  std::string geometry = command_text("xwininfo -id " + window + " | grep -E 'Width|Height' | tr -d ' '");
-  EXPECT_EQ(geometry, "Width:640\nHeight:480");
-  key_to(window, "Escape");
+  std::string geometry = window_geometry(window);
+  EXPECT_EQ(geometry.substr(0, 8), "640 480 ") << geometry;
+  EXPECT_TRUE(window_key(window, "Escape"));
   EXPECT_GE(demo_wait(&demo, 5), 0);
 }
 
@@ -114,9 +86,8 @@ TEST(Stopping, EscapeHeldDownChangesNothingMore) {
   Demo demo = {0, -1};
   std::string window = demo_windowed(&demo);
   ASSERT_FALSE(window.empty());
-  sleep(3);
-  std::string command = "xdotool key --window " + window + " --repeat 30 --delay 5 Escape 2>/dev/null";
-  system(command.c_str());
+  sleep(3);  // into the main loop
+  EXPECT_TRUE(window_key(window, "Escape", 30));
   EXPECT_GE(demo_wait(&demo, 5), 0);
   EXPECT_EQ(exit_code(demo), 0);
   EXPECT_FALSE(demo_process_left());
@@ -152,6 +123,68 @@ TEST(Stopping, EscapeDuringThePauseEndsWithinASecond) {
   EXPECT_EQ(frames, LOADING_FRAMES);
   EXPECT_GE(took, 0.5);  // the pause is not cut short
   EXPECT_LT(took, 1.0);
+}
+
+// --- the close box takes the window off the screen at once ---
+
+static int close_frame;          // the loading frame at which the close box is used
+static int close_request[2];     // the demo asks the test to use the close box now
+static int close_done[2];        // the test has used it
+static int close_frames_seen;
+
+static void close_box_at_frame(void) {
+  if (++close_frames_seen != close_frame) return;
+  char byte = 'c';
+  if (write(close_request[1], &byte, 1) == 1) read(close_done[0], &byte, 1);
+}
+
+// The demo, its close box used at one loading frame: exit code, and when it ended.
+static void run_closing_at_frame(char *line, size_t size) {
+  loading_frame_hook = close_box_at_frame;
+  int code = demo_run(0);
+  snprintf(line, size, "%d %.6f", code, now_seconds());
+}
+
+// Answers the demo's request: watches its window, uses the close box, lets the demo go on.
+static void close_box_use(FILE **watch) {
+  char byte = 0;
+  if (read(close_request[0], &byte, 1) != 1) return;
+  std::string window = window_listening(window_title, 10);
+  if (!window.empty()) {
+    *watch = window_watch(window, 20);
+    EXPECT_TRUE(window_close(window));
+  }
+  write(close_done[1], &byte, 1);
+}
+
+struct CloseCase {
+  const char *when;
+  int frame;
+};
+
+// The first loading frame, and the last, after which the close is seen in the 500 ms pause.
+static const CloseCase close_cases[] = {{"loading", 1}, {"pause", LOADING_FRAMES}};
+
+TEST(Stopping, TheCloseBoxTakesTheWindowAwayBeforeThePauseAndShutdown) {
+  for (const CloseCase &c : close_cases) {
+    ASSERT_EQ(pipe(close_request), 0);
+    ASSERT_EQ(pipe(close_done), 0);
+    close_frame = c.frame;
+    FILE *watch = NULL;
+    std::thread tester(close_box_use, &watch);
+    std::string line = child_line(run_closing_at_frame, 60);
+    close(close_request[1]);  // a demo that never asked lets the tester go
+    tester.join();
+    double gone = window_gone_at(watch);
+    int code = -1;
+    double ended = -1;
+    ASSERT_EQ(sscanf(line.c_str(), "%d %lf", &code, &ended), 2) << c.when << " " << line;
+    EXPECT_EQ(code, 0) << c.when;
+    ASSERT_GE(gone, 0) << c.when;
+    printf("close box in the %s: window gone %.3f s before the end\n", c.when, ended - gone);
+    EXPECT_GT(ended - gone, 0.4) << c.when;  // gone before the 500 ms pause, not at shutdown
+    for (int fd : {close_request[0], close_done[0], close_done[1]}) close(fd);
+  }
 }
 
 struct NoDisplayCase {

@@ -1,0 +1,20 @@
+// os_quiet.cpp -- keeps what libraries print while they probe devices and displays off stderr
+#include "platform/platform.h"
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+int platform_stderr_mute(void) {
+  fflush(stderr);
+  int saved = dup(2), quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && quiet >= 0) dup2(quiet, 2);
+  if (quiet >= 0) close(quiet);
+  return saved;
+}
+
+void platform_stderr_restore(int saved) {
+  if (saved < 0) return;
+  fflush(stderr);  // what a buffered stderr still holds was said while it was muted
+  dup2(saved, 2);
+  close(saved);
+}

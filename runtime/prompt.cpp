@@ -1,0 +1,56 @@
+// prompt.cpp -- the start question: a message box, else the terminal, else a window without asking
+#include "runtime/prompt.h"
+#include "platform/platform.h"
+#include <ctype.h>
+#include <string.h>
+#include <unistd.h>
+
+static const char *const prompt_text = "Fullscreen shenanigans?";
+static const char *const prompt_caption = "xmas 2004 makes us gzrm44tokqlwe";
+
+// 1 for y or an empty line, 0 for n, -1 for anything else; case and blanks around it do not matter.
+static int prompt_line_answer(const char *line) {
+  while (isspace((unsigned char)*line)) line++;
+  size_t length = strlen(line);
+  while (length > 0 && isspace((unsigned char)line[length - 1])) length--;
+  if (length == 0) return 1;
+  if (length == 1 && tolower((unsigned char)line[0]) == 'y') return 1;
+  if (length == 1 && tolower((unsigned char)line[0]) == 'n') return 0;
+  return -1;
+}
+
+int prompt_terminal(FILE *in, FILE *out) {
+  char line[256];
+  for (;;) {
+    fprintf(out, "%s [Y/n] ", prompt_text);
+    fflush(out);
+    if (fgets(line, sizeof line, in) == NULL) {
+      fputc('\n', out);  // the end of input leaves the cursor after the question
+      return 0;
+    }
+    int answer = prompt_line_answer(line);
+    if (answer >= 0) return answer;
+  }
+}
+
+// Without a box: the terminal if there is one, else a window, said on one line.
+static int prompt_without_box(void) {
+  char reason[256];
+  snprintf(reason, sizeof reason, "%s", platform_last_error());
+  if (!platform_display_reachable()) {
+    fprintf(stderr, "xmas2004: cannot ask the start question: no display (%s)\n", platform_last_error());
+    return -1;
+  }
+  if (isatty(0)) return prompt_terminal(stdin, stdout);
+  fprintf(stderr, "xmas2004: no message box (%s) and no terminal to ask on; playing in a window\n", reason);
+  return 0;
+}
+
+int prompt_fullscreen(void) {
+  for (;;) {
+    int answer = platform_ask_yes_no(prompt_text, prompt_caption);
+    if (answer == PROMPT_YES) return 1;
+    if (answer == PROMPT_NO) return 0;
+    if (answer == PROMPT_FAILED) return prompt_without_box();
+  }
+}

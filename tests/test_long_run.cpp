@@ -1,0 +1,35 @@
+// test_long_run.cpp -- the whole demo on the silent clock, from the first frame to the closing entry
+#include "platform/platform.h"
+#include "runtime/driver.h"
+#include "runtime/loading.h"
+#include "tests/processes.h"
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+
+static double last_loading_frame_s;
+
+static void loading_frame_seen(void) { last_loading_frame_s = now_seconds(); }
+
+// The whole demo with a sound driver that does not exist: exit code, quit_flag, seconds played.
+static void silent_run(char *line, size_t size) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  window_set_hidden(1);
+  loading_frame_hook = loading_frame_seen;
+  int code = demo_run(0);
+  // The music starts 500 ms after the last loading frame; shutdown takes a few milliseconds.
+  double played_s = now_seconds() - last_loading_frame_s - 0.5;
+  snprintf(line, size, "%d %d %.3f", code, quit_flag, played_s);
+}
+
+TEST(LongRun, WithoutASoundDeviceTheSilentClockReachesTheClosingEntryOnTime) {
+  std::string line = child_line(silent_run, 400);
+  int code = -1, quit = -1;
+  double played_s = 0;
+  ASSERT_EQ(sscanf(line.c_str(), "%d %d %lf", &code, &quit, &played_s), 3) << line;
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(quit, 0);  // the closing entry ended it, not a stop
+  printf("silent clock: closing entry reached after %.3f s of playing\n", played_s);
+  EXPECT_NEAR(played_s, 222.039, 222.039 * 0.01);
+}
