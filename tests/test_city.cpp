@@ -175,16 +175,23 @@ TEST_F(CityScene, LateFramesWithoutAHitDrawNothingNotEvenTheClear) {
   }
 }
 
-// 129400 ms lies in a hit window of the late city entry: the raised lattice, moving blocks.
+// 129400 ms lies in a hit window of the late city entry: the raised lattice, moving blocks. A
+// long frame at 100000 ms (entry 5, outside the hits) first moves every part of the lattice.
 TEST_F(CityScene, LateHitFrameShowsTheStartingStateWithMovingBlocks) {
-  fx_city(129400, 0, 129338, 129400, 16);
+  fx_city(100000, 0, 98028, 98028 + 5000, 4000);
   const CityState *s = city_state();
+  ASSERT_EQ(s->phase, 2);
+  ASSERT_GT(s->spin, 0.0f);
+  ASSERT_LT(s->flicker_alpha, 0.15f);
+  std::vector<float> moved(city_box_z(), city_box_z() + 128);
+  fx_city(129400, 0, 129338, 129400, 16);
   EXPECT_EQ(s->phase, 0);
+  EXPECT_FLOAT_EQ(s->spin, 0.0f);
   EXPECT_FLOAT_EQ(s->x_lines_offset, 160.0f);
   EXPECT_FLOAT_EQ(s->y_lines_offset, 160.0f);
   EXPECT_FLOAT_EQ(s->z_lines_offset, 160.0f);
   EXPECT_FLOAT_EQ(s->flicker_alpha, 0.15f);
-  for (int i = 0; i < 128; i++) EXPECT_FLOAT_EQ(city_box_z()[i], city_block_move(blocks[i], 0, 16 * 0.001f)) << i;
+  for (int i = 0; i < 128; i++) EXPECT_FLOAT_EQ(city_box_z()[i], city_block_move(moved[i], 0, 16 * 0.001f)) << i;
   EXPECT_FALSE(screen_white());
 }
 

@@ -109,7 +109,7 @@ TEST_F(PictureScenesTest, TexturesAreBlackWithAlphaFromTheDarkness) {
 // ---------------------------------------------------------------- fx_flag
 
 TEST_F(PictureScenesTest, FlagPausesAndHidesOnAFlashWindow) {
-  if (!sync_tracks_present()) GTEST_SKIP() << "the sync tracks hold no windows yet";
+  ASSERT_TRUE(sync_tracks_present()) << "the sync tracks hold no windows";
   int flash = sync_time_find(0, 30000, SYNC_FLASH, SYNC_FLASH);
   ASSERT_GE(flash, 0) << "no flash window in the first 30 s";
   fx_flag(flash - 500 > 0 ? flash - 500 : 0, 0, 0, 1000, 20);
@@ -155,7 +155,7 @@ TEST_F(PictureScenesTest, FlagDrawsNewPhasesOnlyAfterMoreThan100ms) {
 }
 
 TEST_F(PictureScenesTest, FlagLiesFlatBetweenPhrasesAndRipplesInThem) {
-  if (!sync_tracks_present()) GTEST_SKIP() << "the sync tracks hold no windows yet";
+  ASSERT_TRUE(sync_tracks_present()) << "the sync tracks hold no windows";
   int flat = sync_time_find(1000, 127115, SYNC_PHRASE | SYNC_FLASH, 0);
   ASSERT_GE(flat, 0);
   picture_scenes.flag_phase_x = 1.0f;
@@ -193,7 +193,7 @@ TEST_F(PictureScenesTest, KaleidoFadesInOver12Point25sAndRestartsPerEntry) {
 TEST_F(PictureScenesTest, KaleidoDrawsNothingAfterItsTimeOrOnHits) {
   fx_kaleido(110279, 0, 98028, 1000, 16);
   expect_untouched(initial_state);
-  if (!sync_tracks_present()) GTEST_SKIP() << "the sync tracks hold no windows yet";
+  ASSERT_TRUE(sync_tracks_present()) << "the sync tracks hold no windows";
   int hit = sync_time_find(0, 110279, SYNC_HIT, SYNC_HIT);
   ASSERT_GE(hit, 0) << "no hit window before 110279 ms";
   fx_kaleido(hit, 0, 98028, 1000, 16);
@@ -239,7 +239,7 @@ TEST_F(PictureScenesTest, BannerShowsThePictureBetweenBlackBars) {
 }
 
 TEST_F(PictureScenesTest, BannerShowsOnlyInsideHitsAfter127115ms) {
-  if (!sync_tracks_present()) GTEST_SKIP() << "the sync tracks hold no windows yet";
+  ASSERT_TRUE(sync_tracks_present()) << "the sync tracks hold no windows";
   int calm = sync_time_find(127115, 160000, SYNC_HIT, 0);
   ASSERT_GE(calm, 0);
   int hit = sync_time_find(calm, 160000, SYNC_HIT, SYNC_HIT);

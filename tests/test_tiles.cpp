@@ -146,10 +146,20 @@ TEST_F(TilesGl, SideOfZeroMakesNoTextureAndDrawsNothing) {
   ASSERT_NE(nullptr, wide.get());
   ASSERT_NE(nullptr, tall.get());
   one_unit_per_pixel();
+  // Any tile bound or any vertex sent would show: the bound texture changes, feedback fills.
+  GLuint sentinel = 0;
+  glGenTextures(1, &sentinel);
+  glBindTexture(GL_TEXTURE_2D, sentinel);
+  std::vector<GLfloat> feedback(4096);
+  glFeedbackBuffer((GLsizei)feedback.size(), GL_2D, feedback.data());
+  glRenderMode(GL_FEEDBACK);
   tiles_draw(wide.get(), 640, 0);
   tiles_draw(tall.get(), 0, 480);
-  EXPECT_TRUE(rgb_near(gl_test_pixel(320, 240), Rgb{0, 0, 0}));
-  EXPECT_TRUE(rgb_near(gl_test_pixel(0, 0), Rgb{0, 0, 0}));
+  EXPECT_EQ(0, glRenderMode(GL_RENDER));
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ((GLint)sentinel, bound);
+  glDeleteTextures(1, &sentinel);
 }
 
 TEST_F(TilesGl, UnknownFormatMakesNothing) {
