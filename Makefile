@@ -22,7 +22,7 @@ run: build
 
 # The test programs, then short runs of the sanitizer build and of the fuzz targets.
 test: build
-	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j1 -LE long
+	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j$(JOBS) -LE long
 	$(MAKE) --no-print-directory sanitize-short fuzz-short
 
 # Runs too long for `make test`: the test programs labelled `long`, the whole demo in the

@@ -1,11 +1,18 @@
-# embed.cmake -- turns one binary asset into a C++ source holding it as a constant array
+# embed.cmake -- turns one binary asset into a C++ source that holds it as a constant array
 # Usage: cmake -DINPUT=file -DOUTPUT=file.cpp -DNAME=symbol -P embed.cmake
-file(READ "${INPUT}" hex HEX)
-string(LENGTH "${hex}" hex_length)
-math(EXPR size "${hex_length} / 2")
-string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-string(REGEX REPLACE "((0x..,){32})" "\\1\n" bytes "${bytes}")
+# The assembler copies the file in (.incbin), which takes no time however large the file is; a
+# zero byte follows the data.
+file(SIZE "${INPUT}" size)
+math(EXPR stored "${size} + 1")
 file(WRITE "${OUTPUT}"
   "// ${NAME} -- generated from ${INPUT} by cmake/embed.cmake; do not edit\n"
-  "alignas(16) extern const unsigned char ${NAME}[] = {\n${bytes}\n0x00};\n"
+  "__asm__(\".section .rodata\\n\"\n"
+  "        \".global ${NAME}\\n\"\n"
+  "        \".type ${NAME}, @object\\n\"\n"
+  "        \".size ${NAME}, ${stored}\\n\"\n"
+  "        \".balign 16\\n\"\n"
+  "        \"${NAME}:\\n\"\n"
+  "        \".incbin \\\"${INPUT}\\\"\\n\"\n"
+  "        \".byte 0\\n\"\n"
+  "        \".previous\\n\");\n"
   "extern const unsigned int ${NAME}_size = ${size};\n")
