@@ -26,8 +26,8 @@ class GlTest : public ::testing::Test {
   }
 };
 
-// Like GlTest, with the render targets: one rtt_init for the program; every test starts and ends
-// with the window as the target.
+// Like GlTest, with the render targets: one rtt_init for the program; every test starts with no
+// buffer's image bound, and starts and ends with the window as the target.
 class RttTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,6 +37,8 @@ class RttTest : public ::testing::Test {
       ASSERT_EQ(rtt_init(), 1);
       made = 1;
     }
+    ASSERT_EQ(rtt_select(1), 1);  // selecting a buffer releases its image
+    ASSERT_EQ(rtt_select(2), 1);
     ASSERT_EQ(rtt_select(0), 1);
     gl_test_state_reset();
   }

@@ -107,7 +107,7 @@ std::string window_geometry(const std::string &window) { return test_x("window "
 
 std::string screen_size(void) { return test_x("screen"); }
 
-// Xvfb writes its display number to the pipe once it accepts connections.
+// Xvfb writes its display number and a line end to the pipe once it accepts connections.
 XServer x_server_start(const std::string &arguments) {
   XServer server = {-1, ""};
   int ready[2];
@@ -121,10 +121,13 @@ XServer x_server_start(const std::string &arguments) {
     _exit(127);
   }
   close(ready[1]);
-  char number[16] = {0};
-  ssize_t got = read(ready[0], number, sizeof number - 1);
+  // The number and its line end come in two writes; a server whose pipe closes before the
+  // second one gives up.
+  std::string number;
+  char byte = 0;
+  while (number.size() < 16 && read(ready[0], &byte, 1) == 1 && byte != '\n') number += byte;
   close(ready[0]);
-  if (got > 0) server.display = ":" + std::to_string(atoi(number));
+  if (byte == '\n') server.display = ":" + number;
   return server;
 }
 

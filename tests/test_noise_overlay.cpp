@@ -20,6 +20,7 @@ class NoiseOverlay : public GlTest {
     gl_test_window_open();
     rng_seed(SEED);
     built = noise_textures_build();
+    after_build = rng_next();  // before any test draws from the generator
   }
   void clear_to(float level) {
     glClearColor(level, level, level, 1);
@@ -32,14 +33,13 @@ class NoiseOverlay : public GlTest {
       for (int x = 4; x < 640; x += 24) levels.push_back(gl_test_pixel(x, y).r);
     return levels;
   }
-  static int built;
+  static int built, after_build;
 };
-int NoiseOverlay::built;
+int NoiseOverlay::built, NoiseOverlay::after_build;
 
 // Each map's seed is the next draw after the map before it.
 TEST_F(NoiseOverlay, BuildChainsSeedsThroughTheMaps) {
   ASSERT_EQ(built, 1);
-  int after_build = rng_next();
   std::vector<unsigned char> map(65536);
   rng_seed(SEED);
   for (int i = 0; i < 6; i++) noise_map_generate(map.data(), rng_next(), 4096);

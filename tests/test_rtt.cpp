@@ -95,8 +95,6 @@ TEST_F(RttTest, RefusedSelectKeepsTheTarget) {
 }
 
 TEST_F(RttTest, OneDimensionalTargetIsAcceptedButBindsNoImage) {
-  ASSERT_EQ(rtt_select(2), 1);  // leaves buffer 1 free
-  ASSERT_EQ(rtt_select(0), 1);
   EXPECT_EQ(rtt_bind(GL_TEXTURE_1D, 1), 1);
   EXPECT_EQ(rtt_image_bound(1), 0);
   EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
