@@ -41,7 +41,7 @@ static int prompt_without_box(void) {
     fprintf(stderr, "xmas2004: cannot ask the start question: no display (%s)\n", platform_last_error());
     return -1;
   }
-  if (isatty(0)) return prompt_terminal(stdin, stdout);
+  if (isatty(0)) return prompt_terminal(stdin, isatty(1) ? stdout : stderr);  // where it is seen
   fprintf(stderr, "xmas2004: no message box (%s) and no terminal to ask on; playing in a window\n", reason);
   return 0;
 }
