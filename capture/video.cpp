@@ -1,6 +1,7 @@
 // video.cpp -- the video pipe: raw frames into ffmpeg, muxed with the soundtrack cut to the range
 #include "capture/video.h"
-#include "capture/capture.h"
+#include "capture/common.h"
+#include "capture/options.h"
 #include "capture/progress.h"
 #include "assets/assets.h"
 #include <errno.h>
@@ -141,7 +142,7 @@ int video_open(const char *path, int fps, long start_ms, long frame_total) {
   video_broken = 0;
   signal(SIGPIPE, SIG_IGN);  // a dead ffmpeg shows as a failed write, not as our death
   if (!video_music_file()) return video_fail("cannot hold the soundtrack for ffmpeg", errno);
-  if (!capture_temp_beside(path, video_temp, sizeof video_temp)) return video_fail("cannot make a temporary file beside the video", errno);
+  if (!common_temp_beside(path, video_temp, sizeof video_temp)) return video_fail("cannot make a temporary file beside the video", errno);
   VideoArgs args;
   video_args_build(&args, container, fps, start_ms, frame_total);
   if (!video_spawn(&args)) {
