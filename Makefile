@@ -1,8 +1,9 @@
 # Makefile -- `make run` plays the demo, `make test` builds and runs the tests, `make video` exports it
 BUILD ?= build
 JOBS ?= 2
+SCALE ?= 1
 
-.PHONY: run test video build deps clean
+.PHONY: run test video preview build deps clean
 
 deps:
 	@sh scripts/install-deps
@@ -23,12 +24,23 @@ test: build
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j1 --repeat until-pass:3
 	$(MAKE) --no-print-directory sanitize-short fuzz-short
 
-# The whole demo with its soundtrack; a virtual X display stands in when there is no real one.
+# The whole demo with its soundtrack, enlarged SCALE times; a virtual X display stands in when
+# there is no real one.
 video: build
 	@if [ -z "$$DISPLAY" ]; then \
-	  xvfb-run -a -s "-screen 0 1024x768x24" $(BUILD)/xmas2004-capture --video xmas2004.mp4; \
+	  xvfb-run -a -s "-screen 0 1024x768x24" $(BUILD)/xmas2004-capture --scale $(SCALE) --video xmas2004.mp4; \
 	else \
-	  $(BUILD)/xmas2004-capture --video xmas2004.mp4; \
+	  $(BUILD)/xmas2004-capture --scale $(SCALE) --video xmas2004.mp4; \
+	fi
+
+# The moving preview at the top of the README: 8 seconds that pass through four scenes (the
+# figures, the spinning banner, the city, the orbiting gift), as an animated WebP.
+PREVIEW = --start 139000 --end 147000 --fps 20 --video docs/preview.webp
+preview: build
+	@if [ -z "$$DISPLAY" ]; then \
+	  xvfb-run -a -s "-screen 0 1024x768x24" $(BUILD)/xmas2004-capture $(PREVIEW); \
+	else \
+	  $(BUILD)/xmas2004-capture $(PREVIEW); \
 	fi
 
 clean:
