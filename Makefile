@@ -33,15 +33,26 @@ video: build
 	  $(BUILD)/xmas2004-capture --scale $(SCALE) --video xmas2004.mp4; \
 	fi
 
-# The moving preview at the top of the README: 8 seconds that pass through four scenes (the
-# figures, the spinning banner, the city, the orbiting gift), as an animated WebP.
-PREVIEW = --start 139000 --end 147000 --fps 20 --video docs/preview.webp
+# The moving preview at the top of the README: a second from each of eight entries (the figures
+# and flag, the shell with its title, the city, the kaleidoscope, the pink shell, the gift, the
+# logo, the end scroller). Each is rendered by the capture program from its entry's start, as the
+# contact sheet's frames are, so that its feedback and fades have built up; the seconds are then
+# joined into an animated WebP with the settings of the capture program's own .webp output.
+# PREVIEW_CLIPS: entry start and milliseconds into the entry, for each second shown.
+PREVIEW_CLIPS = 0:5500 9737:4500 68792:6000 98028:5000 110278:6000 145515:2000 156714:5000 169755:11500
+PREVIEW_FPS = 20
+PREVIEW_FRAMES = $(BUILD)/preview-frames
+CAPTURE = $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1024x768x24") $(BUILD)/xmas2004-capture
 preview: build
-	@if [ -z "$$DISPLAY" ]; then \
-	  xvfb-run -a -s "-screen 0 1024x768x24" $(BUILD)/xmas2004-capture $(PREVIEW); \
-	else \
-	  $(BUILD)/xmas2004-capture $(PREVIEW); \
-	fi
+	rm -rf $(PREVIEW_FRAMES) && mkdir -p $(PREVIEW_FRAMES)
+	for clip in $(PREVIEW_CLIPS); do \
+	  start=$${clip%:*}; from=$$(($${clip%:*} + $${clip#*:})); \
+	  at=$$(seq -s, $$from $$((1000 / $(PREVIEW_FPS))) $$((from + 999))); \
+	  $(CAPTURE) --fps $(PREVIEW_FPS) --start $$start --end $$((from + 1000)) --png $(PREVIEW_FRAMES) --at $$at \
+	    || exit 1; \
+	done
+	ffmpeg -v error -y -framerate $(PREVIEW_FPS) -pattern_type glob -i '$(PREVIEW_FRAMES)/*.png' \
+	  -c:v libwebp_anim -lossless 0 -quality 60 -compression_level 6 -loop 0 docs/preview.webp
 
 clean:
 	rm -rf $(BUILD)
