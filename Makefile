@@ -1,10 +1,11 @@
 # Makefile -- `make run` plays the demo, `make test` builds and runs the tests, `make video` exports it
 BUILD ?= build
 JOBS ?= 2
+SCALE ?= 1
 # The server keeps running when its last client leaves: a reset would drop the next connection.
 XVFB = xvfb-run -a -s "-noreset -screen 0 1024x768x24"
 
-.PHONY: run test video build deps clean
+.PHONY: run test video preview build deps clean
 
 deps:
 	@sh scripts/install-deps
@@ -32,13 +33,35 @@ check-long: build
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j1 -L long
 	$(MAKE) --no-print-directory sanitize-full fuzz
 
-# The whole demo with its soundtrack; a virtual X display stands in when there is no real one.
+# The whole demo with its soundtrack, enlarged SCALE times; a virtual X display stands in when
+# there is no real one.
 video: build
 	@if [ -z "$$DISPLAY" ]; then \
-	  xvfb-run -a -s "-screen 0 1024x768x24" $(BUILD)/xmas2004-capture --video xmas2004.mp4; \
+	  $(XVFB) $(BUILD)/xmas2004-capture --scale $(SCALE) --video xmas2004.mp4; \
 	else \
-	  $(BUILD)/xmas2004-capture --video xmas2004.mp4; \
+	  $(BUILD)/xmas2004-capture --scale $(SCALE) --video xmas2004.mp4; \
 	fi
+
+# The moving preview at the top of the README: a second from each of eight entries (the figures
+# and flag, the shell with its title, the city, the kaleidoscope, the pink shell, the gift, the
+# logo, the end scroller). Each is rendered by the capture program from its entry's start, as the
+# contact sheet's frames are, so that its feedback and fades have built up; the seconds are then
+# joined into an animated WebP with the settings of the capture program's own .webp output.
+# PREVIEW_CLIPS: entry start and milliseconds into the entry, for each second shown.
+PREVIEW_CLIPS = 0:5500 9737:4500 68792:6000 98028:5000 110278:6000 145515:2000 156714:5000 169755:11500
+PREVIEW_FPS = 20
+PREVIEW_FRAMES = $(BUILD)/preview-frames
+CAPTURE = $(if $(DISPLAY),,$(XVFB)) $(BUILD)/xmas2004-capture
+preview: build
+	rm -rf $(PREVIEW_FRAMES) && mkdir -p $(PREVIEW_FRAMES)
+	for clip in $(PREVIEW_CLIPS); do \
+	  start=$${clip%:*}; from=$$(($${clip%:*} + $${clip#*:})); \
+	  at=$$(seq -s, $$from $$((1000 / $(PREVIEW_FPS))) $$((from + 999))); \
+	  $(CAPTURE) --fps $(PREVIEW_FPS) --start $$start --end $$((from + 1000)) --png $(PREVIEW_FRAMES) --at $$at \
+	    || exit 1; \
+	done
+	ffmpeg -v error -y -framerate $(PREVIEW_FPS) -pattern_type glob -i '$(PREVIEW_FRAMES)/*.png' \
+	  -c:v libwebp_anim -lossless 0 -quality 60 -compression_level 6 -loop 0 docs/preview.webp
 
 clean:
 	rm -rf $(BUILD)

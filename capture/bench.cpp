@@ -1,6 +1,6 @@
 // bench.cpp -- frame timings per timeline entry, for --bench
 #include "capture/bench.h"
-#include "capture/capture.h"
+#include "capture/common.h"
 #include "gfx/gl.h"
 #include "runtime/timeline.h"
 #include <algorithm>
@@ -52,7 +52,7 @@ static long resident_kb(void) {
 
 void bench_frame_start(void) {
   if (bench_frames == 0) bench_precalc_rss_kb = resident_kb();
-  bench_frame_started = capture_seconds();
+  bench_frame_started = common_seconds();
   if (bench_frames == 0) bench_first_start = bench_frame_started;
 }
 
@@ -62,7 +62,7 @@ void bench_frame_entry(int entry_index) {
 
 void bench_frame_end(void) {
   glFinish();
-  bench_last_end = capture_seconds();
+  bench_last_end = common_seconds();
   if (bench_frames >= (long)bench_frame_ms.size()) return;
   bench_frame_ms[bench_frames] = (float)((bench_last_end - bench_frame_started) * 1000.0);
   bench_frame_rss_kb[bench_frames++] = resident_kb();

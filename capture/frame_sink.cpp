@@ -22,7 +22,7 @@ int sink_open(const CaptureOptions *options) {
   sink_pixels.assign((size_t)CAPTURE_WIDTH * CAPTURE_HEIGHT * 3, 0);
   sink_next_at = 0;
   if (options->mode == CAPTURE_VIDEO)
-    return video_open(options->video_path, options->fps, options->start_ms, options_frame_total(options));
+    return video_open(options);
   if (options->mode == CAPTURE_BENCH) return bench_open(options_frame_total(options));
   return 1;
 }

@@ -12,16 +12,17 @@
 
 static const char *const usage =
     "usage: xmas2004-capture [--fps N] [--start MS] [--end MS]\n"
-    "         [--png DIR [--at MS[,MS...]] | --video FILE.{mp4,mkv,webm} | --bench |\n"
+    "         [--png DIR [--at MS[,MS...]] | --bench |\n"
+    "          --video FILE.{mp4,mkv,webm,webp} [--scale N] [--lossless] |\n"
     "          --sheet FILE.png [--sheet-entries E[,E...]] [--sheet-offset MS]]";
 
 static const char *const mode_names[] = {"", "--png", "--video", "--bench", "--sheet", ""};
 
-static const char *const video_extensions[] = {".mp4", ".mkv", ".webm"};
+static const char *const video_extensions[] = {".mp4", ".mkv", ".webm", ".webp"};
 
-// Which of --start, --end, --at and the sheet's own options were given.
+// Which of --start, --end, --at, the video's and the sheet's own options were given.
 struct OptionsSeen {
-  int start, end, at, sheet_entries, sheet_offset;
+  int start, end, at, scale, lossless, sheet_entries, sheet_offset;
 };
 
 static int argument_error(const char *what, const char *value) {
@@ -117,12 +118,21 @@ static int sheet_check(const CaptureOptions *options, const OptionsSeen *seen) {
   return 0;
 }
 
+static int video_check(const CaptureOptions *options, const OptionsSeen *seen) {
+  if (options->mode == CAPTURE_VIDEO) return 0;
+  if (seen->scale) return argument_error("--scale needs --video", NULL);
+  if (seen->lossless) return argument_error("--lossless needs --video", NULL);
+  return 0;
+}
+
 static int output_check(const CaptureOptions *options) {
   if (options->mode == CAPTURE_PNG && !directory_writable(options->png_dir))
     return argument_error("cannot write to directory", options->png_dir);
   if (options->mode != CAPTURE_VIDEO) return 0;
   if (!video_extension_known(options->video_path))
-    return argument_error("--video needs a file name ending in .mp4, .mkv or .webm", options->video_path);
+    return argument_error("--video needs a file name ending in .mp4, .mkv, .webm or .webp", options->video_path);
+  if (options->video_lossless && !ends_with(options->video_path, ".mkv"))
+    return argument_error("--lossless needs a file name ending in .mkv", options->video_path);
   if (!file_creatable(options->video_path)) return argument_error("cannot write", options->video_path);
   return 0;
 }
@@ -140,6 +150,10 @@ static int option_take(const char *name, const char *value, CaptureOptions *opti
     if (value == NULL || !parse_list(value, &options->at_ms)) return argument_error("--at needs times in ms, separated by commas", value);
     std::sort(options->at_ms.begin(), options->at_ms.end());
     seen->at = 1;
+  } else if (strcmp(name, "--scale") == 0) {
+    if (number < 1 || number > 6) return argument_error("--scale needs a whole number from 1 to 6", value);
+    options->video_scale = (int)number;
+    seen->scale = 1;
   } else if (strcmp(name, "--sheet-entries") == 0) {
     if (value == NULL || !parse_list(value, &options->sheet_entries)) return argument_error("--sheet-entries needs entry numbers, separated by commas", value);
     seen->sheet_entries = 1;
@@ -172,10 +186,21 @@ static void options_defaults(CaptureOptions *options) {
   options->end_ms = TIMELINE_END_MS;
   options->mode = CAPTURE_NONE;
   options->png_dir = options->video_path = options->sheet_path = NULL;
+  options->video_scale = 1;
+  options->video_lossless = 0;
   options->at_ms.clear();
   options->sheet_entries.clear();
   options->sheet_offset_ms = -1;
   options->grab_pixels = NULL;
+}
+
+// Takes an option that stands alone, without a value; -1 when `name` is not one of them.
+static int flag_take(const char *name, CaptureOptions *options, OptionsSeen *seen) {
+  if (strcmp(name, "--bench") == 0) return mode_set(options, CAPTURE_BENCH);
+  if (strcmp(name, "--lossless") != 0) return -1;
+  options->video_lossless = 1;
+  seen->lossless = 1;
+  return 0;
 }
 
 int options_parse(int argc, char **argv, CaptureOptions *options) {
@@ -184,15 +209,21 @@ int options_parse(int argc, char **argv, CaptureOptions *options) {
   for (int i = 1; i < argc; i++) {
     const char *name = argv[i];
     const char *value = i + 1 < argc ? argv[i + 1] : NULL;
-    int bad = strcmp(name, "--bench") == 0 ? mode_set(options, CAPTURE_BENCH) : output_take(name, value, options);
+    int bad = flag_take(name, options, &seen);
+    if (bad >= 0) {
+      if (bad) return bad;
+      continue;
+    }
+    bad = output_take(name, value, options);
     if (bad < 0) bad = option_take(name, value, options, &seen);
     if (bad) return bad;
-    if (strcmp(name, "--bench") != 0) i++;
+    i++;
   }
   if (options->mode == CAPTURE_SHEET && !seen.sheet_entries)
     for (long entry = 0; entry < SHEET_ENTRY_COUNT; entry++) options->sheet_entries.push_back(entry);
   int bad = range_check(options, &seen);
   if (!bad) bad = sheet_check(options, &seen);
+  if (!bad) bad = video_check(options, &seen);
   if (!bad) bad = output_check(options);
   return bad;
 }

@@ -14,6 +14,8 @@ struct CaptureOptions {
   int mode;                         // CaptureMode
   const char *png_dir;
   const char *video_path;
+  int video_scale;                  // --video: frames enlarged this many times, nearest-neighbour
+  int video_lossless;               // --video: FFV1 and FLAC in Matroska
   const char *sheet_path;
   std::vector<long> at_ms;          // frames wanted, sorted; empty means every frame
   std::vector<long> sheet_entries;  // timeline entries on the sheet, in order

@@ -1,16 +1,13 @@
-// sheet.cpp -- the contact sheet: one labelled frame from inside each timeline entry
+// sheet.cpp -- the contact sheet: thumbnails of one frame per timeline entry, labelled, as one PNG
 #include "capture/sheet.h"
-#include "capture/capture.h"
+#include "capture/common.h"
 #include "capture/png_write.h"
 #include "assets/assets.h"
 #include "runtime/arena.h"
 #include "runtime/timeline.h"
-#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -59,6 +56,7 @@ struct Sheet {
 };
 
 static uint32_t sheet_starts[SHEET_ENTRY_COUNT + 1];  // each entry's start, and the closing entry's
+static Sheet sheet_grid;  // the sheet being filled
 
 static int sheet_error(const char *what, int code) {
   fprintf(stderr, "xmas2004-capture: %s\n", what);
@@ -75,7 +73,9 @@ static int sheet_read_starts(void) {
   return built != NULL;
 }
 
-static long sheet_offset(const CaptureOptions *options, int entry) {
+uint32_t sheet_entry_start(int entry) { return sheet_starts[entry]; }
+
+long sheet_entry_offset(const CaptureOptions *options, int entry) {
   return options->sheet_offset_ms >= 0 ? options->sheet_offset_ms : sheet_offsets_ms[entry];
 }
 
@@ -125,64 +125,32 @@ static void sheet_label(Sheet *sheet, int cell, int entry, long offset_ms) {
   sheet_text(sheet, left, top + SHEET_THUMB_H + (SHEET_LABEL_H - SHEET_GLYPH_H) / 2, text);
 }
 
-// Renders one entry's frame in a child process, so that every effect starts from its initial
-// state as in a run entered at that time; 1 when `frame` holds it.
-static int sheet_render_entry(const CaptureOptions *options, int entry, unsigned char *frame) {
-  CaptureOptions child = *options;
-  child.mode = CAPTURE_GRAB;
-  child.start_ms = sheet_starts[entry];
-  child.at_ms.assign(1, child.start_ms + sheet_offset(options, entry));
-  child.end_ms = child.at_ms[0] + 1001;  // room for the first frame at or after the wanted time
-  child.grab_pixels = frame;
-  fflush(NULL);
-  pid_t pid = fork();
-  if (pid < 0) return 0;
-  if (pid == 0) {
-    int code = capture_run(&child);
-    fflush(NULL);
-    _exit(code);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return 0;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // 0 when every chosen entry's offset lies inside it, else the exit code for bad arguments.
 static int sheet_check_offsets(const CaptureOptions *options) {
   for (long entry : options->sheet_entries)
-    if (sheet_offset(options, (int)entry) >= (long)(sheet_starts[entry + 1] - sheet_starts[entry]))
+    if (sheet_entry_offset(options, (int)entry) >= (long)(sheet_starts[entry + 1] - sheet_starts[entry]))
       return sheet_error("--sheet-offset lies beyond the end of an entry", 2);
   return 0;
 }
 
-static int sheet_write(const Sheet *sheet, const char *path) {
-  char temp[PATH_MAX];
-  if (!capture_temp_beside(path, temp, sizeof temp)) return sheet_error("cannot make a temporary file beside the sheet", 1);
-  if (png_write_rgb_top_down(temp, sheet->rgb.data(), sheet->width, sheet->height) && rename(temp, path) == 0) return 0;
-  unlink(temp);
-  return sheet_error("cannot write the sheet", 1);
-}
-
-int sheet_make(const CaptureOptions *options) {
+int sheet_open(const CaptureOptions *options) {
   if (!sheet_read_starts()) return sheet_error("cannot build the timeline", 1);
   int bad = sheet_check_offsets(options);
   if (bad) return bad;
-  size_t frame_size = (size_t)CAPTURE_WIDTH * CAPTURE_HEIGHT * 3;
-  void *frame = mmap(NULL, frame_size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (frame == MAP_FAILED) return sheet_error("cannot map a frame buffer", 1);
-  Sheet sheet;
-  sheet_layout(&sheet, (int)options->sheet_entries.size());
-  for (size_t cell = 0; cell < options->sheet_entries.size(); cell++) {
-    int entry = (int)options->sheet_entries[cell];
-    fprintf(stderr, "xmas2004-capture: sheet entry %d at %u + %ld ms\n", entry, sheet_starts[entry], sheet_offset(options, entry));
-    if (!sheet_render_entry(options, entry, (unsigned char *)frame)) {
-      munmap(frame, frame_size);
-      return sheet_error("rendering an entry for the sheet failed", 1);
-    }
-    sheet_thumbnail(&sheet, (int)cell, (const unsigned char *)frame);
-    sheet_label(&sheet, (int)cell, entry, sheet_offset(options, entry));
-  }
-  munmap(frame, frame_size);
-  return sheet_write(&sheet, options->sheet_path);
+  sheet_layout(&sheet_grid, (int)options->sheet_entries.size());
+  return 0;
+}
+
+void sheet_add(const CaptureOptions *options, int cell, const unsigned char *frame) {
+  int entry = (int)options->sheet_entries[cell];
+  sheet_thumbnail(&sheet_grid, cell, frame);
+  sheet_label(&sheet_grid, cell, entry, sheet_entry_offset(options, entry));
+}
+
+int sheet_write(const char *path) {
+  char temp[PATH_MAX];
+  if (!common_temp_beside(path, temp, sizeof temp)) return sheet_error("cannot make a temporary file beside the sheet", 1);
+  if (png_write_rgb_top_down(temp, sheet_grid.rgb.data(), sheet_grid.width, sheet_grid.height) && rename(temp, path) == 0) return 0;
+  unlink(temp);
+  return sheet_error("cannot write the sheet", 1);
 }

@@ -1,6 +1,6 @@
 // video.cpp -- the video pipe: raw frames into ffmpeg, muxed with the soundtrack cut to the range
 #include "capture/video.h"
-#include "capture/capture.h"
+#include "capture/common.h"
 #include "capture/progress.h"
 #include "assets/assets.h"
 #include <errno.h>
@@ -21,26 +21,34 @@ enum { VIDEO_MAX_ARGS = 64 };
 
 // How each container is filled. The Vorbis soundtrack goes in as it is when the cut starts at
 // the beginning; a cut elsewhere is re-encoded, because a copied stream can only start on a
-// packet boundary and would drift off the picture by up to a block.
+// packet boundary and would drift off the picture by up to a block. The lossless master keeps
+// the frames in RGB (bgr0), so that they decode to exactly the pixels rendered.
 struct VideoContainer {
   const char *extension;
+  int lossless;              // 1: the row for --lossless
   const char *format;        // ffmpeg's muxer
   const char *video[16];     // encoder arguments, null-terminated
-  const char *audio[8];      // encoder arguments for a re-encoded soundtrack
+  const char *audio[8];      // encoder arguments for a re-encoded soundtrack; empty: no sound
   int vorbis;                // 1: the container takes the Vorbis stream as it is
 };
 
 static const VideoContainer video_containers[] = {
-  {".mp4", "mp4",
+  {".mp4", 0, "mp4",
    {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p", "-movflags", "+faststart", NULL},
    {"-c:a", "aac", "-b:a", "192k", NULL}, 0},
-  {".mkv", "matroska",
+  {".mkv", 0, "matroska",
    {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p", NULL},
    {"-c:a", "libvorbis", "-q:a", "6", NULL}, 1},
-  {".webm", "webm",
+  {".mkv", 1, "matroska",
+   {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slicecrc", "1", "-pix_fmt", "bgr0", NULL},
+   {"-c:a", "flac", NULL}, 0},
+  {".webm", 0, "webm",
    {"-c:v", "libvpx-vp9", "-crf", "30", "-b:v", "0", "-deadline", "good", "-cpu-used", "4", "-row-mt", "1",
     "-pix_fmt", "yuv420p", NULL},
    {"-c:a", "libvorbis", "-q:a", "6", NULL}, 1},
+  {".webp", 0, "webp",
+   {"-c:v", "libwebp_anim", "-lossless", "0", "-quality", "60", "-compression_level", "6", "-loop", "0", NULL},
+   {NULL}, 0},
 };
 
 static pid_t video_pid = -1;
@@ -51,11 +59,12 @@ static char video_temp[PATH_MAX];
 static const char *video_path;
 static long video_done;
 
-static const VideoContainer *video_container_for(const char *path) {
+static const VideoContainer *video_container_for(const char *path, int lossless) {
   size_t length = strlen(path);
   for (const VideoContainer &container : video_containers) {
     size_t extension_length = strlen(container.extension);
-    if (length > extension_length && strcasecmp(path + length - extension_length, container.extension) == 0)
+    if (container.lossless == lossless && length > extension_length &&
+        strcasecmp(path + length - extension_length, container.extension) == 0)
       return &container;
   }
   return NULL;
@@ -65,7 +74,7 @@ static const VideoContainer *video_container_for(const char *path) {
 struct VideoArgs {
   const char *argv[VIDEO_MAX_ARGS];
   int count;
-  char fps[16], seek[32], length[32], music[32];
+  char fps[16], seek[32], length[32], music[32], filter[64];
 };
 
 static void args_add(VideoArgs *args, const char *const *list) {
@@ -73,25 +82,44 @@ static void args_add(VideoArgs *args, const char *const *list) {
   args->argv[args->count] = NULL;
 }
 
+// Upright frames, enlarged by whole pixels: a video site's own soft scaling of a small frame
+// blurs it, a nearest-neighbour enlargement keeps every pixel sharp.
+static void video_filter(VideoArgs *args, int scale) {
+  if (scale == 1) snprintf(args->filter, sizeof args->filter, "vflip");
+  else snprintf(args->filter, sizeof args->filter, "vflip,scale=iw*%d:ih*%d:flags=neighbor", scale, scale);
+}
+
+// The soundtrack from `music`, cut to the range, beside the picture; nothing for a silent format.
+static void video_args_sound(VideoArgs *args, const VideoContainer *container, long start_ms) {
+  const char *input[] = {"-ss", args->seek, "-t", args->length, "-i", args->music, "-map", "0:v:0", "-map", "1:a:0", NULL};
+  const char *copy[] = {"-c:a", "copy", NULL};
+  const char *picture_only[] = {"-map", "0:v:0", NULL};
+  if (container->audio[0] == NULL) {
+    args_add(args, picture_only);
+    return;
+  }
+  args_add(args, input);
+  args_add(args, container->vorbis && start_ms == 0 ? copy : container->audio);
+}
+
 // Raw frames on standard input, bottom row first; the soundtrack from `music` cut to the range.
-static void video_args_build(VideoArgs *args, const VideoContainer *container, int fps, long start_ms,
-                             long frame_total) {
-  snprintf(args->fps, sizeof args->fps, "%d", fps);
+static void video_args_build(VideoArgs *args, const VideoContainer *container, const CaptureOptions *options) {
+  long start_ms = options->start_ms, frame_total = options_frame_total(options);
+  snprintf(args->fps, sizeof args->fps, "%d", options->fps);
   snprintf(args->seek, sizeof args->seek, "%ld.%03ld", start_ms / 1000, start_ms % 1000);
-  snprintf(args->length, sizeof args->length, "%.6f", (double)frame_total / fps);
+  snprintf(args->length, sizeof args->length, "%.6f", (double)frame_total / options->fps);
   snprintf(args->music, sizeof args->music, "/dev/fd/%d", video_music_fd);
-  int copy_sound = container->vorbis && start_ms == 0;
+  video_filter(args, options->video_scale);
   const char *input[] = {"ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error", "-y",
                          "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", "640x480",
-                         "-framerate", args->fps, "-i", "pipe:0",
-                         "-ss", args->seek, "-t", args->length, "-i", args->music,
-                         "-map", "0:v:0", "-map", "1:a:0", "-vf", "vflip", NULL};
-  const char *copy[] = {"-c:a", "copy", NULL};
+                         "-framerate", args->fps, "-i", "pipe:0", NULL};
+  const char *filter[] = {"-vf", args->filter, NULL};
   const char *output[] = {"-map_metadata", "-1", "-fflags", "+bitexact", "-f", container->format, video_temp, NULL};
   args->count = 0;
   args_add(args, input);
+  video_args_sound(args, container, start_ms);
+  args_add(args, filter);
   args_add(args, container->video);
-  args_add(args, copy_sound ? copy : container->audio);
   args_add(args, output);
 }
 
@@ -133,22 +161,23 @@ static int video_spawn(const VideoArgs *args) {
   return 1;
 }
 
-int video_open(const char *path, int fps, long start_ms, long frame_total) {
-  const VideoContainer *container = video_container_for(path);
+int video_open(const CaptureOptions *options) {
+  const char *path = options->video_path;
+  const VideoContainer *container = video_container_for(path, options->video_lossless);
   if (container == NULL) return video_fail("no container for this file name", 0);
   video_path = path;
   video_done = 0;
   video_broken = 0;
   signal(SIGPIPE, SIG_IGN);  // a dead ffmpeg shows as a failed write, not as our death
   if (!video_music_file()) return video_fail("cannot hold the soundtrack for ffmpeg", errno);
-  if (!capture_temp_beside(path, video_temp, sizeof video_temp)) return video_fail("cannot make a temporary file beside the video", errno);
+  if (!common_temp_beside(path, video_temp, sizeof video_temp)) return video_fail("cannot make a temporary file beside the video", errno);
   VideoArgs args;
-  video_args_build(&args, container, fps, start_ms, frame_total);
+  video_args_build(&args, container, options);
   if (!video_spawn(&args)) {
     unlink(video_temp);
     return 0;
   }
-  progress_start(frame_total);
+  progress_start(options_frame_total(options));
   return 1;
 }
 

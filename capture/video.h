@@ -1,8 +1,10 @@
 // video.h -- the video pipe: raw frames into ffmpeg, muxed with the soundtrack cut to the range
 #pragma once
+#include "capture/options.h"
 
-// Starts ffmpeg writing `path` (container by extension) under a temporary name; 1 when it runs.
-int video_open(const char *path, int fps, long start_ms, long frame_total);
+// Starts ffmpeg writing the options' video file (container by extension, enlarged by their scale)
+// under a temporary name; 1 when it runs.
+int video_open(const CaptureOptions *options);
 // Sends one 640x480 RGB frame, bottom row first; 0 once ffmpeg has stopped reading.
 int video_write_frame(const unsigned char *rgb);
 // Ends the stream; the file gets its name only when every frame was rendered and ffmpeg

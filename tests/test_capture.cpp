@@ -34,6 +34,10 @@ TEST(CaptureArguments, BadArgumentsExitWithTwo) {
       "--sheet /tmp/x.jpg", "--sheet /tmp/x.png --start 100", "--sheet /tmp/x.png --end 5000",
       "--sheet /tmp/x.png --sheet-entries 20", "--sheet /tmp/x.png --sheet-entries 1,x",
       "--sheet /tmp/x.png --sheet-offset 5000", "--sheet-entries 0", "--bench --sheet-offset 10",
+      // the video's enlargement and lossless master
+      "--video /tmp/x.mp4 --scale 0", "--video /tmp/x.mp4 --scale 7", "--video /tmp/x.mp4 --scale x",
+      "--video /tmp/x.mp4 --scale", "--scale 2", "--png /tmp --scale 2", "--sheet /tmp/x.png --scale 2",
+      "--lossless", "--bench --lossless", "--video /tmp/x.mp4 --lossless", "--video /tmp/x.webm --lossless",
   };
   for (const char *arguments : cases) EXPECT_EQ(capture_exit_code(arguments), 2) << arguments;
 }

@@ -21,6 +21,11 @@ static int capture(const std::string &arguments, const std::string &environment 
   return code;
 }
 
+// What a capture writes on stderr, its exit code in `code`.
+static std::string capture_stderr(const std::string &arguments, int *code) {
+  return command_output(XMAS_CAPTURE_EXE " " + arguments + " 2>&1 >/dev/null", code);
+}
+
 // The value of `key=` in ffprobe's key=value output; empty when absent.
 static std::string probe_value(const std::string &probe, const std::string &key) {
   size_t at = probe.find(key + "=");
@@ -175,6 +180,103 @@ TEST(CaptureVideo, PictureFramesMatchTheFramesOfTheSameTimes) {
   }
 }
 
+// Frame `index` of a video, decoded to RGB, top row first; empty when it cannot be decoded.
+static std::string video_frame(const std::string &path, int index) {
+  char select[48];
+  snprintf(select, sizeof select, " -vf 'select=eq(n\\,%d)'", index);
+  return command_output("ffmpeg -v error -i " + path + select + " -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+}
+
+// `rgb` (top row first) enlarged `scale` times, each pixel become a block of scale x scale.
+static std::vector<unsigned char> enlarged(const std::vector<unsigned char> &rgb, int width, int height, int scale) {
+  std::vector<unsigned char> big((size_t)width * height * 3 * scale * scale);
+  for (int y = 0; y < height * scale; y++)
+    for (int x = 0; x < width * scale; x++)
+      memcpy(&big[((size_t)y * width * scale + x) * 3], &rgb[((size_t)(y / scale) * width + x / scale) * 3], 3);
+  return big;
+}
+
+struct EnlargedCase {
+  const char *name;
+  const char *options;
+  int scale;
+  const char *video_codec;
+  const char *audio_codec;
+  double most_difference;  // the mean difference per byte the codec may add; 0: none at all
+};
+
+// A frame of the video is the PNG frame of the same time enlarged pixel for pixel: closely
+// through H.264, exactly in the lossless master, which must keep its pixels in RGB for that.
+// Frame 10 plays at 9600 ms, a picture with sharp dark figures, where any smoothing would show.
+TEST(CaptureVideo, FramesAreThePngFramesEnlargedPixelForPixel) {
+  static const EnlargedCase cases[] = {
+      {"big.mp4", "--scale 2", 2, "h264", "aac", 3.0},
+      {"master.mkv", "--lossless", 1, "ffv1", "flac", 0.0},
+      {"big-master.mkv", "--lossless --scale 3", 3, "ffv1", "flac", 0.0},
+  };
+  const std::string range = " --start 9200 --end 10200 --fps 25";
+  std::string dir = temp_dir();
+  ASSERT_EQ(capture("--png " + dir + " --at 9600" + range), 0);
+  std::vector<unsigned char> png = png_pixels(dir + "/009600.png");
+  ASSERT_EQ(png.size(), 640u * 480 * 3);
+  for (const EnlargedCase &c : cases) {
+    std::string path = dir + "/" + c.name;
+    ASSERT_EQ(capture("--video " + path + " " + c.options + range), 0) << c.name;
+    std::string video = command_output("ffprobe -v error -select_streams v:0 -show_entries "
+                                       "stream=codec_name,width,height,pix_fmt -of default=nw=1 " + path);
+    std::string audio = command_output("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of default=nw=1 " + path);
+    EXPECT_EQ(probe_value(video, "codec_name"), c.video_codec) << c.name;
+    EXPECT_EQ(probe_value(video, "width"), std::to_string(640 * c.scale)) << c.name;
+    EXPECT_EQ(probe_value(video, "height"), std::to_string(480 * c.scale)) << c.name;
+    EXPECT_EQ(probe_value(audio, "codec_name"), c.audio_codec) << c.name;
+    std::string frame = video_frame(path, 10);
+    unlink(path.c_str());
+    std::vector<unsigned char> expected = enlarged(png, 640, 480, c.scale);
+    ASSERT_EQ(frame.size(), expected.size()) << c.name;
+    double difference = mean_difference((const unsigned char *)frame.data(), expected.data(), expected.size());
+    EXPECT_LE(difference, c.most_difference) << c.name;
+    if (c.most_difference > 0.0) continue;
+    EXPECT_TRUE(std::regex_match(probe_value(video, "pix_fmt"), std::regex("(rgb|bgr|gbr).*"))) << video;
+    EXPECT_TRUE(memcmp(frame.data(), expected.data(), expected.size()) == 0) << c.name;
+  }
+}
+
+static unsigned little_endian(const std::string &bytes, size_t at, int size) {
+  unsigned value = 0;
+  for (int i = size - 1; i >= 0; i--) value = value << 8 | (unsigned char)bytes[at + i];
+  return value;
+}
+
+// The animated WebP: a canvas of the frame's size that loops for ever, and frames whose durations
+// add up to the range (the encoder merges frames that do not change, so there may be fewer).
+TEST(CaptureVideo, WebpIsALoopingAnimationOfTheRange) {
+  std::string path = temp_dir() + "/cut.webp";
+  ASSERT_EQ(capture("--video " + path + " --start 9200 --end 10200 --fps 25"), 0);
+  std::string bytes = file_bytes(path);
+  ASSERT_GT(bytes.size(), 12u);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(8, 4), "WEBP");
+  std::string canvas, animation;
+  unsigned frames = 0, duration_ms = 0;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    std::string name = bytes.substr(at, 4);
+    size_t size = little_endian(bytes, at + 4, 4);
+    std::string payload = bytes.substr(at + 8, size);
+    if (name == "VP8X") canvas = payload;
+    if (name == "ANIM") animation = payload;
+    if (name == "ANMF" && payload.size() >= 16) frames++, duration_ms += little_endian(payload, 12, 3);
+    at += 8 + size + (size & 1);
+  }
+  ASSERT_EQ(canvas.size(), 10u);
+  EXPECT_TRUE(canvas[0] & 0x02);  // the animation flag
+  EXPECT_EQ(little_endian(canvas, 4, 3) + 1, 640u);
+  EXPECT_EQ(little_endian(canvas, 7, 3) + 1, 480u);
+  ASSERT_EQ(animation.size(), 6u);
+  EXPECT_EQ(little_endian(animation, 4, 2), 0u);  // loop count: for ever
+  EXPECT_GT(frames, 1u);
+  EXPECT_EQ(duration_ms, 1000u);
+}
+
 // A missing ffmpeg, or one that fails, ends the capture with exit code 1 and leaves no file.
 TEST(CaptureVideo, FfmpegMissingOrFailingLeavesNothing) {
   std::string dir = temp_dir(), tools = temp_dir();
@@ -236,11 +338,16 @@ static unsigned png_u32(const std::string &bytes, size_t at) {
          (unsigned char)bytes[at + 3];
 }
 
-// Two cells side by side: 8 + 2 * (320 + 8) wide, 8 + 240 + 20 + 8 high.
+// Two cells side by side: 8 + 2 * (320 + 8) wide, 8 + 240 + 20 + 8 high. Progress counts the
+// frames rendered for them, 300 ms at 20 fps and the frame kept, 7 each, as a video's does.
 TEST(CaptureSheet, TwoRunsGiveIdenticalBytes) {
   std::string dir = temp_dir();
   const std::string small = " --sheet-entries 0,2 --sheet-offset 300 --fps 20";
-  ASSERT_EQ(capture("--sheet " + dir + "/first.png" + small), 0);
+  int code = -1;
+  std::string progress = capture_stderr("--sheet " + dir + "/first.png" + small, &code);
+  ASSERT_EQ(code, 0);
+  EXPECT_TRUE(std::regex_match(progress, std::regex("xmas2004-capture: frame 14/14 \\(100%\\) [0-9.]+ fps, 0:00 left\n")))
+      << progress;
   ASSERT_EQ(capture("--sheet " + dir + "/second.png" + small), 0);
   std::string first = file_bytes(dir + "/first.png");
   ASSERT_GT(first.size(), 24u);
