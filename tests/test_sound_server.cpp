@@ -136,7 +136,11 @@ static int server_start(Server *server, const ServerCase &c) {
 // --- the recorder: the sink's monitor, and when each of its samples was played ---
 
 static std::vector<short> recorded;         // interleaved stereo, from the stream's first sample
-static std::vector<double> sample0_at;      // estimates of the monotonic time sample 0 was played
+struct PlayedAt {
+  long frames;    // frames recorded when the server was asked
+  double sample0; // when sample 0 would have been played, at the rate and position reported then
+};
+static std::vector<PlayedAt> played_at;
 static pa_stream *record_stream;
 
 static void record_read(pa_stream *stream, size_t, void *) {
@@ -150,14 +154,15 @@ static void record_read(pa_stream *stream, size_t, void *) {
   }
   pa_usec_t played = 0;
   // The stream's time is the position the sink plays now; a monitor reports the sink's latency.
-  if (pa_stream_get_time(stream, &played) == 0) sample0_at.push_back(now_seconds() - played * 1e-6);
+  if (pa_stream_get_time(stream, &played) == 0)
+    played_at.push_back({(long)recorded.size() / 2, now_seconds() - played * 1e-6});
 }
 
 static int record_start(void) {
   recorded.clear();
   recorded.reserve((size_t)RATE * 2 * 400);
-  sample0_at.clear();
-  sample0_at.reserve(100000);
+  played_at.clear();
+  played_at.reserve(100000);
   pa_sample_spec spec = {PA_SAMPLE_S16LE, RATE, 2};
   pa_buffer_attr attr = {(uint32_t)-1, (uint32_t)-1, (uint32_t)-1, (uint32_t)-1, RATE / 100 * 4};
   pa_threaded_mainloop_lock(pulse_loop);
@@ -229,7 +234,7 @@ static FrameLog frame_log_read(const std::string &path) {
 static double frame_log_crossing(const FrameLog &log, double ms) {
   for (size_t i = 1; i < log.at.size(); i++) {
     if (log.ms[i] < ms) continue;
-    if (log.ms[i - 1] >= ms) return log.at[i - 1];
+    if (log.ms[i - 1] >= ms) return -1;  // the position sat there from the start
     double part = (ms - log.ms[i - 1]) / (log.ms[i] - log.ms[i - 1]);
     return log.at[i - 1] + part * (log.at[i] - log.at[i - 1]);
   }
@@ -293,10 +298,10 @@ static long first_sound(const std::vector<float> &samples) {
   return -1;
 }
 
-enum { TEMPLATE_BEFORE = RATE / 200, TEMPLATE_AFTER = RATE / 25, SEARCH = RATE / 20 };
+enum { TEMPLATE_BEFORE = RATE / 200, TEMPLATE_AFTER = RATE / 25, SEARCH = RATE / 5 };
 
 // Where the music's sample `event` lies in the recording: the best match of the sound around it
-// (5 ms before to 40 ms after) within 50 ms of `guess`; -1 when nothing matches closely.
+// (5 ms before to 40 ms after) within 200 ms of `guess`; -1 when nothing matches closely.
 static long event_found(const std::vector<float> &music, const std::vector<float> &rec, long event, long guess) {
   long start = event - TEMPLATE_BEFORE, length = TEMPLATE_BEFORE + TEMPLATE_AFTER;
   if (start < 0) start = 0;
@@ -320,9 +325,21 @@ static long event_found(const std::vector<float> &music, const std::vector<float
 
 // --- the measurement and its figures ---
 
+static double percentile(std::vector<double> values, double p);
+
+// The monotonic time the recording's sample `frame` was played, from the server's reports in the
+// second around it: the sink's clock need not keep the monotonic clock's pace over a whole run.
+static double played_time(long frame) {
+  std::vector<double> near;
+  for (const PlayedAt &p : played_at)
+    if (labs(p.frames - frame) < RATE) near.push_back(p.sample0);
+  return percentile(near, 0.5) + (double)frame / RATE;
+}
+
 struct Offset {
   double music_ms;
   double offset_ms;  // heard minus seen: positive when the picture runs ahead of the sound
+  double late_ms;    // how much later than an unbroken playback from its first sound it was heard
 };
 
 static double percentile(std::vector<double> values, double p) {
@@ -332,17 +349,27 @@ static double percentile(std::vector<double> values, double p) {
   return values[i];
 }
 
+// Where the recording holds what was played at monotonic time `at`, by all the server's reports.
+static long recorded_frame_at(double at) {
+  std::vector<double> starts;
+  for (const PlayedAt &p : played_at) starts.push_back(p.sample0);
+  return (long)((at - percentile(starts, 0.5)) * RATE);
+}
+
+// Each event is looked for around where the recording was when the demo showed it: stalls in the
+// server can delay the sound by more than a search window over a run.
 static std::vector<Offset> offsets_measured(const FrameLog &log) {
   std::vector<Offset> offsets;
   std::vector<float> music = music_mono(), rec = recorded_mono();
-  double sample0 = percentile(sample0_at, 0.5);
-  long lag = first_sound(rec) - first_sound(music);
+  long start = first_sound(rec) - first_sound(music);
   for (long event : events_picked()) {
     double seen = frame_log_crossing(log, event * 1000.0 / RATE);
-    long found = event_found(music, rec, event, event + lag);
-    if (seen < 0 || found < 0) continue;
-    double heard = sample0 + (double)found / RATE;
-    offsets.push_back({event * 1000.0 / RATE, (heard - seen) * 1000.0});
+    if (seen < 0) continue;
+    long found = event_found(music, rec, event, recorded_frame_at(seen));
+    if (found < 0) printf("event at sample %ld: not found in the recording\n", event);
+    if (found < 0) continue;
+    double heard = played_time(found);
+    offsets.push_back({event * 1000.0 / RATE, (heard - seen) * 1000.0, (found - event - start) * 1000.0 / RATE});
   }
   return offsets;
 }
@@ -415,7 +442,7 @@ static void demo_cancel(const Demo &demo) {
 static void offsets_write(const std::vector<Offset> &offsets, const std::string &path) {
   FILE *file = fopen(path.c_str(), "w");
   for (size_t i = 0; file != NULL && i < offsets.size(); i++)
-    fprintf(file, "%.1f %.2f\n", offsets[i].music_ms, offsets[i].offset_ms);
+    fprintf(file, "%.1f %.2f %.2f\n", offsets[i].music_ms, offsets[i].offset_ms, offsets[i].late_ms);
   if (file != NULL) fclose(file);
 }
 
