@@ -128,21 +128,32 @@ static void sound_delay_update(void) {
   sound_delay_frames = sound_buffer_frames + sound_server_median(latency_us * sound_rate / 1000000);
 }
 
-// Frames heard so far: what the device was given, less what SDL and the server still hold, plus
-// the time since its last callback, so the position grows smoothly between callbacks.
-static int64_t sound_frames_heard(SoundStream *stream) {
-  if (sound_device != 0) sound_delay_update();
+static int64_t sound_silent_frames(SoundStream *stream) {
   int64_t now = 0;
   clock_counter(&now);
-  if (sound_device == 0) {
-    if (sound_silent_start < 0) return 0;
-    int64_t frames = sound_counts_to_frames(now - sound_silent_start);
-    return frames < stream->total_frames ? frames : stream->total_frames;
-  }
+  if (sound_silent_start < 0) return 0;
+  int64_t frames = sound_counts_to_frames(now - sound_silent_start);
+  return frames < stream->total_frames ? frames : stream->total_frames;
+}
+
+static void sound_device_progress(int64_t *handed, int64_t *at) {
   SDL_LockAudioDevice(sound_device);
-  int64_t handed = sound_frames_handed, at = sound_callback_count;
+  *handed = sound_frames_handed;
+  *at = sound_callback_count;
   SDL_UnlockAudioDevice(sound_device);
+}
+
+// Frames heard so far: what the device was given, less what SDL and the server still hold, plus
+// the time since its last callback, so the position grows smoothly between callbacks. The server
+// is asked only once the music flows: before, it holds the silence SDL wrote while paused.
+static int64_t sound_frames_heard(SoundStream *stream) {
+  if (sound_device == 0) return sound_silent_frames(stream);
+  int64_t handed = 0, at = 0, now = 0;
+  sound_device_progress(&handed, &at);
   if (handed == 0) return 0;
+  sound_delay_update();
+  sound_device_progress(&handed, &at);
+  clock_counter(&now);
   int64_t since = sound_counts_to_frames(now - at);
   if (since > sound_buffer_frames) since = sound_buffer_frames;
   int64_t heard = handed - sound_delay_frames + since;
