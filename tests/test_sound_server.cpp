@@ -23,29 +23,40 @@ enum { RATE = 44100, MEASURED_MS = 90000, FRAME_LIMIT = 40000 };
 
 struct ServerCase {
   const char *name;
-  const char *commands[4];  // each run by sh in the runtime folder; null ends the list
+  const char *commands[5];  // each run by sh in the runtime folder, in this order; null ends the list
 };
 
+// Each program waits for the sockets it needs. PipeWire's session manager wants a session bus,
+// so one of their own is started beside them.
 static const ServerCase server_cases[] = {
     {"pulseaudio",
      {"exec pulseaudio -n --daemonize=no --use-pid-file=no --exit-idle-time=-1 --disallow-exit "
-      "-L 'module-null-sink sink_name=demo' -L module-native-protocol-unix",
+      "-L module-native-protocol-unix",
+      NULL}},
+    {"pipewire",
+     {"exec dbus-daemon --session --nofork --address=\"$DBUS_SESSION_BUS_ADDRESS\"",
+      "exec pipewire",
+      "until [ -S bus ] && [ -S pipewire-0 ]; do sleep 0.05; done; exec wireplumber",
+      "until [ -S pipewire-0 ]; do sleep 0.05; done; exec pipewire-pulse",
       NULL}},
 };
 
 struct Server {
   std::string dir;  // XDG_RUNTIME_DIR and HOME of the server and its clients
-  pid_t pids[4];
+  pid_t pids[5];
   int count;
 };
 
 // The server's processes die with this test's process, so a failed or killed run leaves none.
+// They get no X display, so nothing of theirs starts a session bus through it.
 static pid_t server_spawn(const Server &server, const char *command) {
   pid_t pid = fork();
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     setenv("XDG_RUNTIME_DIR", server.dir.c_str(), 1);
     setenv("HOME", server.dir.c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + server.dir + "/bus").c_str(), 1);
+    unsetenv("DISPLAY");
     freopen((server.dir + "/server.log").c_str(), "a", stderr);
     freopen("/dev/null", "w", stdout);
     if (chdir(server.dir.c_str()) != 0) _exit(127);
@@ -120,17 +131,34 @@ static int pulse_has_monitor(void) {
   return source_found;
 }
 
-// Starts the case's processes in `server.dir` and connects once the socket answers and the sink is there.
-static int server_start(Server *server, const ServerCase &c) {
+static void module_loaded(pa_context *, uint32_t, void *) { pa_threaded_mainloop_signal(pulse_loop, 0); }
+
+// Loads the null sink "demo" the demo plays into and the test records from.
+static void pulse_load_sink(void) {
+  pa_threaded_mainloop_lock(pulse_loop);
+  pa_operation *op = pa_context_load_module(pulse_context, "module-null-sink", "sink_name=demo", module_loaded, NULL);
+  while (op != NULL && pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(pulse_loop);
+  if (op != NULL) pa_operation_unref(op);
+  pa_threaded_mainloop_unlock(pulse_loop);
+}
+
+static void server_start(Server *server, const ServerCase &c) {
   server->count = 0;
+  fflush(stdout);
   for (int i = 0; c.commands[i] != NULL; i++) server->pids[server->count++] = server_spawn(*server, c.commands[i]);
+}
+
+// Connects once the server's socket answers and loads the sink; 1 once its monitor is there.
+static int server_ready(const Server &server) {
   double until = now_seconds() + 30;
-  while (now_seconds() < until) {
-    if (pulse_connect(server_address(*server)) && pulse_has_monitor()) return 1;
+  while (!pulse_connect(server_address(server)) && now_seconds() < until) {
     pulse_disconnect();
     usleep(50000);
   }
-  return 0;
+  if (pulse_context == NULL || pa_context_get_state(pulse_context) != PA_CONTEXT_READY) return 0;
+  pulse_load_sink();
+  while (!pulse_has_monitor() && now_seconds() < until) usleep(50000);
+  return pulse_has_monitor();
 }
 
 // --- the recorder: the sink's monitor, and when each of its samples was played ---
@@ -174,12 +202,79 @@ static int record_start(void) {
   return ok;
 }
 
+// 1 once the monitor's samples arrive: the sink runs and the recording is linked to it.
+static int record_flowing(double limit) {
+  double until = now_seconds() + limit;
+  for (;;) {
+    pa_threaded_mainloop_lock(pulse_loop);
+    size_t frames = recorded.size();
+    pa_threaded_mainloop_unlock(pulse_loop);
+    if (frames > 0 || now_seconds() > until) return frames > 0;
+    usleep(10000);
+  }
+}
+
 static void record_stop(void) {
   pa_threaded_mainloop_lock(pulse_loop);
   pa_stream_disconnect(record_stream);
   pa_stream_unref(record_stream);
   record_stream = NULL;
   pa_threaded_mainloop_unlock(pulse_loop);
+}
+
+// The recording and the server's reports, as the recorder child leaves them in the server's folder.
+static void record_save(const Server &server) {
+  FILE *samples = fopen((server.dir + "/monitor.raw").c_str(), "wb");
+  FILE *reports = fopen((server.dir + "/played_at.bin").c_str(), "wb");
+  if (samples != NULL) fwrite(recorded.data(), sizeof(short), recorded.size(), samples);
+  if (reports != NULL) fwrite(played_at.data(), sizeof(PlayedAt), played_at.size(), reports);
+  if (samples != NULL) fclose(samples);
+  if (reports != NULL) fclose(reports);
+}
+
+static void record_load(const Server &server) {
+  std::string samples = file_bytes(server.dir + "/monitor.raw");
+  std::string reports = file_bytes(server.dir + "/played_at.bin");
+  recorded.assign((const short *)samples.data(), (const short *)(samples.data() + samples.size()));
+  played_at.assign((const PlayedAt *)reports.data(), (const PlayedAt *)(reports.data() + reports.size()));
+}
+
+struct Recorder {
+  pid_t pid;
+  int ready;  // a byte arrives here once the monitor's samples flow; end of file on failure
+  int stop;   // closing it ends the recording
+};
+
+// Runs in a child: libpulse refuses to work in a process forked after it was used, so this
+// test's own process never uses it and each demo it forks can.
+static void recorder_child(const Server &server, int ready, int stop) {
+  if (!server_ready(server) || !record_start() || !record_flowing(30)) _exit(1);
+  if (write(ready, "r", 1) != 1) _exit(1);
+  char byte;
+  while (read(stop, &byte, 1) > 0) {
+  }
+  record_stop();
+  pulse_disconnect();
+  record_save(server);
+  _exit(0);
+}
+
+static Recorder recorder_spawn(const Server &server) {
+  int ready[2], stop[2];
+  Recorder recorder = {-1, -1, -1};
+  if (pipe(ready) != 0 || pipe(stop) != 0) return recorder;
+  fflush(stdout);
+  recorder.pid = fork();
+  if (recorder.pid == 0) {
+    close(ready[0]);
+    close(stop[1]);
+    recorder_child(server, ready[1], stop[0]);
+  }
+  close(ready[1]);
+  close(stop[0]);
+  recorder.ready = ready[0];
+  recorder.stop = stop[1];
+  return recorder;
 }
 
 // --- the demo, in a child: hidden window, SDL's pulseaudio driver, every frame logged ---
@@ -405,11 +500,11 @@ struct Demo {
   int go;  // a byte written here starts it; closing it unstarted ends it
 };
 
-// libpulse refuses to work in a child forked after the parent used it, so the demo is forked first.
 static Demo demo_spawn(const Server &server) {
   int go[2];
   Demo demo = {-1, -1};
   if (pipe(go) != 0) return demo;
+  fflush(stdout);
   demo.pid = fork();
   if (demo.pid == 0) {
     close(go[1]);
@@ -420,23 +515,29 @@ static Demo demo_spawn(const Server &server) {
   return demo;
 }
 
-// The whole run against one server; the frame log and offsets stay behind in the server's folder.
-static std::vector<Offset> sync_measured(const Server &server, const Demo &demo) {
-  int recording = record_start();
-  EXPECT_TRUE(recording);
-  EXPECT_EQ(write(demo.go, "g", 1), 1);
-  close(demo.go);
+// The whole run against one server, from the recording flowing to the demo's end. The frame log,
+// the recording and the offsets stay behind in the server's folder.
+static std::vector<Offset> sync_measured(const Server &server) {
+  Demo demo = demo_spawn(server);
+  Recorder recorder = recorder_spawn(server);
+  char byte = 0;
+  int recording = read(recorder.ready, &byte, 1) == 1;
+  EXPECT_TRUE(recording) << file_bytes(server.dir + "/server.log");
   int status = 0;
+  if (recording) {
+    EXPECT_EQ(write(demo.go, "g", 1), 1);
+  }
+  close(demo.go);
   EXPECT_GE(child_wait(demo.pid, 600, &status), 0);
-  EXPECT_EQ(exit_code_of(status), 0);
-  if (recording) record_stop();
+  if (recording) {
+    EXPECT_EQ(exit_code_of(status), 0);
+  }
+  close(recorder.stop);
+  close(recorder.ready);
+  EXPECT_GE(child_wait(recorder.pid, 60, &status), 0);
+  EXPECT_EQ(exit_code_of(status), recording ? 0 : 1);
+  record_load(server);
   return offsets_measured(frame_log_read(server.dir + "/frames.txt"));
-}
-
-static void demo_cancel(const Demo &demo) {
-  int status = 0;
-  close(demo.go);
-  child_wait(demo.pid, 10, &status);
 }
 
 static void offsets_write(const std::vector<Offset> &offsets, const std::string &path) {
@@ -449,13 +550,8 @@ static void offsets_write(const std::vector<Offset> &offsets, const std::string 
 TEST(SoundServer, EventsAreHeardWhenTheDemoShowsThem) {
   for (const ServerCase &c : server_cases) {
     Server server = {temp_dir(), {0}, 0};
-    Demo demo = demo_spawn(server);
-    int started = server_start(&server, c);
-    EXPECT_TRUE(started) << c.name << ": " << file_bytes(server.dir + "/server.log");
-    std::vector<Offset> offsets;
-    if (started) offsets = sync_measured(server, demo);
-    else demo_cancel(demo);
-    pulse_disconnect();
+    server_start(&server, c);
+    std::vector<Offset> offsets = sync_measured(server);
     server_stop(&server);
     offsets_write(offsets, server.dir + "/offsets.txt");
     Figures f = figures_of(offsets);
