@@ -1,4 +1,4 @@
-// test_sound_server.cpp -- through a real sound server, when each event of the music is heard against when the demo showed it
+// test_sound_server.cpp -- when each event is heard through a real sound server, against when the demo showed it
 #include "platform/platform.h"
 #include "platform/vorbis_memory.h"
 #include "runtime/driver.h"
@@ -192,10 +192,10 @@ static int record_start(void) {
   recorded.reserve((size_t)RATE * 2 * 400);
   played_at.clear();
   played_at.reserve(100000);
-  pa_sample_spec spec = {PA_SAMPLE_S16LE, RATE, 2};
+  pa_sample_spec format = {PA_SAMPLE_S16LE, RATE, 2};
   pa_buffer_attr attr = {(uint32_t)-1, (uint32_t)-1, (uint32_t)-1, (uint32_t)-1, RATE / 100 * 4};
   pa_threaded_mainloop_lock(pulse_loop);
-  record_stream = pa_stream_new(pulse_context, "monitor", &spec, NULL);
+  record_stream = pa_stream_new(pulse_context, "monitor", &format, NULL);
   pa_stream_set_read_callback(record_stream, record_read, NULL);
   int flags = PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY;
   int ok = pa_stream_connect_record(record_stream, "demo.monitor", &attr, (pa_stream_flags_t)flags) == 0;
@@ -332,8 +332,8 @@ static double frame_log_crossing(const FrameLog &log, double ms) {
   for (size_t i = 1; i < log.at.size(); i++) {
     if (log.ms[i] < ms) continue;
     if (log.ms[i - 1] >= ms) return -1;  // the position sat there from the start
-    double part = (ms - log.ms[i - 1]) / (log.ms[i] - log.ms[i - 1]);
-    return log.at[i - 1] + part * (log.at[i] - log.at[i - 1]);
+    double fraction = (ms - log.ms[i - 1]) / (log.ms[i] - log.ms[i - 1]);
+    return log.at[i - 1] + fraction * (log.at[i] - log.at[i - 1]);
   }
   return -1;
 }
