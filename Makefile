@@ -30,6 +30,7 @@ test: build
 # sanitizer build and ten minutes of each fuzz target.
 .PHONY: check-long
 check-long: build
+	@sh scripts/install-deps --sound-servers
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j1 -L long
 	$(MAKE) --no-print-directory sanitize-full fuzz
 
