@@ -346,8 +346,10 @@ TEST(CaptureSheet, TwoRunsGiveIdenticalBytes) {
   int code = -1;
   std::string progress = capture_stderr("--sheet " + dir + "/first.png" + small, &code);
   ASSERT_EQ(code, 0);
-  EXPECT_TRUE(std::regex_match(progress, std::regex("xmas2004-capture: frame 14/14 \\(100%\\) [0-9.]+ fps, 0:00 left\n")))
-      << progress;
+  // A plain line every few seconds while it runs, as many as a slow machine takes, then the last.
+  const std::regex lines("(xmas2004-capture: frame [0-9]+/14 \\([0-9]+%\\) [0-9.]+ fps, [0-9]+:[0-9]{2} left\n)*"
+                         "xmas2004-capture: frame 14/14 \\(100%\\) [0-9.]+ fps, 0:00 left\n");
+  EXPECT_TRUE(std::regex_match(progress, lines)) << progress;
   ASSERT_EQ(capture("--sheet " + dir + "/second.png" + small), 0);
   std::string first = file_bytes(dir + "/first.png");
   ASSERT_GT(first.size(), 24u);
