@@ -96,8 +96,8 @@ int display_mode_set(int width, int height, int bits) {
   if (main_window == NULL || !display_mode_find(width, height, bits, &mode)) return 0;
   int switched = SDL_SetWindowDisplayMode(main_window, &mode) == 0 &&
                  SDL_SetWindowFullscreen(main_window, SDL_WINDOW_FULLSCREEN) == 0;
-  if (!switched) platform_error_keep();
   if (switched) SDL_ShowWindow(main_window);
+  else platform_error_keep();
   switched = switched && display_mode_now(&now) && now.w == width && now.h == height;
   if (!switched) SDL_SetWindowFullscreen(main_window, 0);
   return switched;
@@ -174,8 +174,10 @@ void window_destroy(void) {
 static void window_proc(const SDL_Event *event) {
   int closed = event->type == SDL_QUIT ||
                (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE);
-  if (closed && main_window != NULL) SDL_HideWindow(main_window);
-  if (closed) quit_flag = 1;
+  if (closed) {
+    if (main_window != NULL) SDL_HideWindow(main_window);
+    quit_flag = 1;
+  }
   if (event->type == SDL_KEYDOWN && event->key.keysym.sym == SDLK_ESCAPE) quit_flag = 1;
 }
 

@@ -2,6 +2,7 @@
 #include "runtime/prompt.h"
 #include "platform/platform.h"
 #include <ctype.h>
+#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -19,7 +20,8 @@ static int prompt_line_answer(const char *line) {
   return -1;
 }
 
-int prompt_terminal(FILE *in, FILE *out) {
+// Asks on a terminal until answered: Return or y is 1 (full screen), n or the end of input is 0.
+static int prompt_terminal(FILE *in, FILE *out) {
   char line[256];
   for (;;) {
     fprintf(out, "%s [Y/n] ", prompt_text);

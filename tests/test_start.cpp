@@ -40,6 +40,20 @@ struct DisplayScope {
   ~DisplayScope() { setenv("DISPLAY", saved.c_str(), 1); }
 };
 
+// The demo in this child process, its sound on SDL's silent device.
+static void demo_exec(void) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  execl(XMAS_DEMO_EXE, XMAS_DEMO_EXE, (char *)NULL);
+  _exit(127);
+}
+
+// Ends the demo with Esc in its window; its exit code, or -1 when it did not end.
+static int demo_escaped(const std::string &window, pid_t pid) {
+  EXPECT_TRUE(window_key(window, "Escape"));
+  int status = -1;
+  return child_wait(pid, 10, &status) >= 0 ? exit_code_of(status) : -1;
+}
+
 // --- asked on the terminal ---
 
 // What the demo wrote to the terminal, read until `wanted` shows or `seconds` pass.
@@ -83,11 +97,7 @@ TEST(StartQuestion, WithoutABoxItIsAskedOnTheTerminal) {
   for (const AnswerCase &c : answer_cases) {
     int master = -1;
     pid_t pid = forkpty(&master, NULL, NULL, NULL);
-    if (pid == 0) {
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      execl(XMAS_DEMO_EXE, XMAS_DEMO_EXE, (char *)NULL);
-      _exit(127);
-    }
+    if (pid == 0) demo_exec();
     ASSERT_GT(pid, 0);
     std::string seen;
     pty_read_until(master, &seen, question, 30);
@@ -96,10 +106,7 @@ TEST(StartQuestion, WithoutABoxItIsAskedOnTheTerminal) {
     std::string window = window_listening(window_title, 30);
     EXPECT_FALSE(window.empty()) << c.typed;
     EXPECT_EQ(screen_size(), c.screen) << c.typed;
-    EXPECT_TRUE(window_key(window, "Escape")) << c.typed;
-    int status = -1;
-    EXPECT_GE(child_wait(pid, 10, &status), 0) << c.typed;
-    EXPECT_EQ(exit_code_of(status), 0) << c.typed;
+    EXPECT_EQ(demo_escaped(window, pid), 0) << c.typed;
     pty_read_until(master, &seen, NULL, 1);
     close(master);
     EXPECT_EQ(count_of(seen, question), c.questions) << seen;
@@ -117,17 +124,12 @@ TEST(StartQuestion, WithoutABoxOrATerminalItPlaysInAWindowAndSaysSo) {
   if (pid == 0) {
     freopen("/dev/null", "r", stdin);
     freopen(stderr_path.c_str(), "w", stderr);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    execl(XMAS_DEMO_EXE, XMAS_DEMO_EXE, (char *)NULL);
-    _exit(127);
+    demo_exec();
   }
   std::string window = window_listening(window_title, 30);
   ASSERT_FALSE(window.empty());
   EXPECT_EQ(screen_size(), "1024 768");
-  EXPECT_TRUE(window_key(window, "Escape"));
-  int status = -1;
-  EXPECT_GE(child_wait(pid, 10, &status), 0);
-  EXPECT_EQ(exit_code_of(status), 0);
+  EXPECT_EQ(demo_escaped(window, pid), 0);
   std::string said = file_bytes(stderr_path);
   EXPECT_EQ(count_of(said, "\n"), 1) << said;
   EXPECT_EQ(said.rfind("xmas2004: no message box (", 0), 0u) << said;
