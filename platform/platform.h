@@ -4,7 +4,8 @@
 
 // --- start prompt and messages ---
 enum { PROMPT_NO = 0, PROMPT_YES = 1, PROMPT_FAILED = -1 };
-int platform_ask_yes_no(const char *text, const char *caption);  // PROMPT_YES, PROMPT_NO or PROMPT_FAILED
+// PROMPT_YES, PROMPT_NO (also for a box closed unanswered) or PROMPT_FAILED when no box can be shown.
+int platform_ask_yes_no(const char *text, const char *caption);
 void platform_message(const char *text, const char *caption);    // modal box owned by the window, if any
 const char *platform_last_error(void);                            // why the last platform call failed
 int platform_display_reachable(void);  // 1 when a display answers, so a window can be opened

@@ -1,5 +1,7 @@
 // sdl_window.cpp -- the start prompt, message boxes, the window, its GL contexts and the event pump
 #include "platform/platform.h"
+#include "platform/letterbox.h"
+#include "platform/sdl_display.h"
 #include "runtime/driver.h"
 #include "gfx/gl.h"
 #include <SDL.h>
@@ -16,6 +18,7 @@ static SDL_GLContext gl_context;
 static SDL_GLContext shared_contexts[8];
 static int shared_context_count;
 static int window_hidden;
+static int cursor_hidden;
 static char platform_error[256];
 
 static const char *const window_class_name = "wintergravelintrosystem";
@@ -37,7 +40,7 @@ int platform_ask_yes_no(const char *text, const char *caption) {
     platform_error_keep();
     return PROMPT_FAILED;
   }
-  return answer == PROMPT_YES ? PROMPT_YES : answer == PROMPT_NO ? PROMPT_NO : -2;
+  return answer == PROMPT_YES ? PROMPT_YES : PROMPT_NO;  // a box closed unanswered, as Esc in it
 }
 
 void platform_message(const char *text, const char *caption) {
@@ -70,37 +73,8 @@ void window_class_register(void) {
   window_video_init();
 }
 
-// The display's own mode of width x height with `bits`-bit pixels; 1 when it has one.
-static int display_mode_find(int width, int height, int bits, SDL_DisplayMode *found) {
-  for (int i = 0; i < SDL_GetNumDisplayModes(0); i++) {
-    SDL_DisplayMode mode;
-    if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
-    if (mode.w == width && mode.h == height && (int)SDL_BYTESPERPIXEL(mode.format) * 8 == bits) {
-      *found = mode;
-      return 1;
-    }
-  }
-  return 0;
-}
-
-// The mode the window's display runs now; 0 when it cannot be read.
-static int display_mode_now(SDL_DisplayMode *now) {
-  int display = main_window != NULL ? SDL_GetWindowDisplayIndex(main_window) : 0;
-  return display >= 0 && SDL_GetCurrentDisplayMode(display, now) == 0;
-}
-
-// Puts the window full screen on the display switched to width x height at `bits` bits; 1 only
-// when the display really runs that mode now. Otherwise the window is left as it was.
 int display_mode_set(int width, int height, int bits) {
-  SDL_DisplayMode mode, now;
-  if (main_window == NULL || !display_mode_find(width, height, bits, &mode)) return 0;
-  int switched = SDL_SetWindowDisplayMode(main_window, &mode) == 0 &&
-                 SDL_SetWindowFullscreen(main_window, SDL_WINDOW_FULLSCREEN) == 0;
-  if (switched) SDL_ShowWindow(main_window);
-  else platform_error_keep();
-  switched = switched && display_mode_now(&now) && now.w == width && now.h == height;
-  if (!switched) SDL_SetWindowFullscreen(main_window, 0);
-  return switched;
+  return main_window != NULL && display_mode_switch(main_window, width, height, bits);
 }
 
 static void window_gl_attributes(void) {
@@ -123,7 +97,18 @@ static void window_initial_gl_state(void) {
 // The refresh rate of the mode the window's display runs now; 0 when unknown.
 static double window_refresh_rate(void) {
   SDL_DisplayMode now;
-  return display_mode_now(&now) ? (double)now.refresh_rate : 0.0;
+  return display_mode_now(main_window, &now) ? (double)now.refresh_rate : 0.0;
+}
+
+// Where the next frame is drawn, for the size the window has now, set in the window's own
+// context whichever context is current.
+static void window_letterbox_prepare(void) {
+  SDL_GLContext drawing = SDL_GL_GetCurrentContext();
+  if (drawing != gl_context) SDL_GL_MakeCurrent(main_window, gl_context);
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(main_window, &width, &height);
+  letterbox_prepare(width, height);
+  if (drawing != gl_context) SDL_GL_MakeCurrent(main_window, drawing);
 }
 
 // The window appears once it is full screen, or once full screen was given up.
@@ -138,9 +123,9 @@ int window_create(int width, int height, int bits, int fullscreen, const char *t
     platform_error_keep();
     return 0;
   }
-  if (fullscreen && !window_hidden && display_mode_set(width, height, bits)) {
-    fullscreen_active = 1;
-    SDL_ShowCursor(SDL_DISABLE);
+  if (fullscreen && !window_hidden) {
+    fullscreen_active = display_mode_set(width, height, bits);
+    if (fullscreen_active || display_fill_desktop(main_window, width, height)) cursor_hidden = SDL_ShowCursor(SDL_DISABLE) >= 0;
   }
   if (!window_hidden) SDL_ShowWindow(main_window);
   gl_context = SDL_GL_CreateContext(main_window);
@@ -151,6 +136,8 @@ int window_create(int width, int height, int bits, int fullscreen, const char *t
   SDL_GL_SetSwapInterval(0);  // the main loop paces itself
   refresh_rate = window_refresh_rate();
   window_initial_gl_state();
+  letterbox_init(width, height);
+  window_letterbox_prepare();
   return 1;
 }
 
@@ -160,7 +147,8 @@ void window_destroy(void) {
   gl_context = NULL;
   for (int i = 0; i < shared_context_count; i++) SDL_GL_DeleteContext(shared_contexts[i]);
   shared_context_count = 0;
-  if (fullscreen_active) SDL_ShowCursor(SDL_ENABLE);
+  if (cursor_hidden) SDL_ShowCursor(SDL_ENABLE);
+  cursor_hidden = 0;
   if (main_window != NULL) SDL_DestroyWindow(main_window);
   main_window = NULL;
   if (fullscreen_active) {
@@ -181,13 +169,25 @@ static void window_proc(const SDL_Event *event) {
   if (event->type == SDL_KEYDOWN && event->key.keysym.sym == SDLK_ESCAPE) quit_flag = 1;
 }
 
+// Each frame begins here: the desktop may have resized the window since the last one.
 void window_pump_messages(void) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) window_proc(&event);
+  if (main_window != NULL && gl_context != NULL) window_letterbox_prepare();
 }
 
+// The frame is laid over the window in the window's own context, whichever context drew last.
 void window_swap(void) {
-  if (main_window != NULL) SDL_GL_SwapWindow(main_window);
+  if (main_window == NULL) return;
+  if (letterbox_active()) {
+    SDL_GLContext drawing = SDL_GL_GetCurrentContext();
+    if (drawing != gl_context) SDL_GL_MakeCurrent(main_window, gl_context);
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(main_window, &width, &height);
+    letterbox_show(width, height);
+    if (drawing != gl_context) SDL_GL_MakeCurrent(main_window, drawing);
+  }
+  SDL_GL_SwapWindow(main_window);
 }
 
 GlContext gl_context_create_shared(void) {

@@ -48,11 +48,9 @@ static int prompt_without_box(void) {
   return 0;
 }
 
+// A box closed without an answer means No, as Esc in it does: the viewer is never asked twice.
 int prompt_fullscreen(void) {
-  for (;;) {
-    int answer = platform_ask_yes_no(prompt_text, prompt_caption);
-    if (answer == PROMPT_YES) return 1;
-    if (answer == PROMPT_NO) return 0;
-    if (answer == PROMPT_FAILED) return prompt_without_box();
-  }
+  int answer = platform_ask_yes_no(prompt_text, prompt_caption);
+  if (answer == PROMPT_FAILED) return prompt_without_box();
+  return answer == PROMPT_YES;
 }

@@ -107,6 +107,24 @@ std::string window_geometry(const std::string &window) { return test_x("window "
 
 std::string screen_size(void) { return test_x("screen"); }
 
+int window_resize(const std::string &window, int width, int height) {
+  int code = -1;
+  test_x("resize " + window + " " + std::to_string(width) + " " + std::to_string(height), &code);
+  return code == 0;
+}
+
+int window_grab(const std::string &window, const std::string &path) {
+  int code = -1;
+  test_x("grab " + window + " '" + path + "'", &code);
+  return code == 0;
+}
+
+DisplayScope::DisplayScope(const std::string &display) : saved(getenv("DISPLAY") ? getenv("DISPLAY") : "") {
+  setenv("DISPLAY", display.c_str(), 1);
+}
+
+DisplayScope::~DisplayScope() { setenv("DISPLAY", saved.c_str(), 1); }
+
 // Xvfb writes its display number and a line end to the pipe once it accepts connections.
 XServer x_server_start(const std::string &arguments) {
   XServer server = {-1, ""};

@@ -28,7 +28,16 @@ int window_close(const std::string &window);  // as its close box does; 1 when s
 FILE *window_watch(const std::string &window, double seconds);
 double window_gone_at(FILE *watch);  // a now_seconds() time, or -1 when it stayed
 std::string window_geometry(const std::string &window);  // "width height x y", or ""
+int window_resize(const std::string &window, int width, int height);  // at the screen's corner, as another client; 1 when done
+int window_grab(const std::string &window, const std::string &path);  // what it shows, as a PPM; 1 when written
 std::string screen_size(void);                           // the root window's "width height"
+
+// Points this process, and the tools it starts, at a display until the scope ends.
+struct DisplayScope {
+  std::string saved;
+  explicit DisplayScope(const std::string &display);
+  ~DisplayScope();
+};
 
 // --- a private X server with settings of its own, for the duration of one test ---
 struct XServer {

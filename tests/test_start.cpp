@@ -31,15 +31,6 @@ static XServer modes_server(bool mode_640) {
   return server;
 }
 
-// Points this process, and the tools it starts, at a display until the scope ends.
-struct DisplayScope {
-  std::string saved;
-  explicit DisplayScope(const std::string &display) : saved(getenv("DISPLAY") ? getenv("DISPLAY") : "") {
-    setenv("DISPLAY", display.c_str(), 1);
-  }
-  ~DisplayScope() { setenv("DISPLAY", saved.c_str(), 1); }
-};
-
 // The demo in this child process, its sound on SDL's silent device.
 static void demo_exec(void) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -142,7 +133,7 @@ TEST(StartQuestion, WithoutABoxOrATerminalItPlaysInAWindowAndSaysSo) {
 static int mode_fullscreen;
 
 // A window made as the demo makes it: fullscreen_active, refresh rate, cursor shown, titled,
-// the screen while it is up and after it is gone.
+// the window's size, the screen while it is up and after it is gone.
 static void window_made(char *line, size_t size) {
   window_class_register();
   int made = window_create(640, 480, 32, mode_fullscreen, window_title);
@@ -150,28 +141,31 @@ static void window_made(char *line, size_t size) {
   Uint32 flags = window ? SDL_GetWindowFlags(window) : 0;
   int titled = window && !(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS));
   int cursor = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+  int width = 0, height = 0;
+  if (window) SDL_GetWindowSize(window, &width, &height);
   std::string during = screen_size();
   window_destroy();
   window_class_unregister();
-  snprintf(line, size, "%d %d %.0f %d %d|%s|%s", made, fullscreen_active, refresh_rate, cursor, titled,
-           during.c_str(), screen_size().c_str());
+  snprintf(line, size, "%d %d %.0f %d %d %dx%d|%s|%s", made, fullscreen_active, refresh_rate, cursor, titled,
+           width, height, during.c_str(), screen_size().c_str());
 }
 
 struct ModeCase {
   const char *name;
   bool mode_640;
   int fullscreen;
-  const char *expected;  // made, fullscreen_active, refresh rate, cursor shown, titled | screens
+  const char *expected;  // made, fullscreen_active, refresh rate, cursor shown, titled, size | screens
 };
 
 static const ModeCase mode_cases[] = {
-    {"full screen, 640x480 offered", true, 1, "1 1 73 0 0|640 480|1024 768"},
+    {"full screen, 640x480 offered", true, 1, "1 1 73 0 0 640x480|640 480|1024 768"},
     // The desktop's own rate, not that of the full-screen mode nearest the window's size.
-    {"a window, 640x480 offered", true, 0, "1 0 75 1 1|1024 768|1024 768"},
-    {"full screen, no 640x480 mode", false, 1, "1 0 75 1 1|1024 768|1024 768"},
+    {"a window, 640x480 offered", true, 0, "1 0 75 1 1 640x480|1024 768|1024 768"},
+    // Full screen at the desktop's own mode, the picture to be scaled into it.
+    {"full screen, no 640x480 mode", false, 1, "1 0 75 0 0 1024x768|1024 768|1024 768"},
 };
 
-TEST(DisplayMode, FullScreenOnlyWhenTheDisplaySwitchedAndTheRateOfItsCurrentMode) {
+TEST(DisplayMode, TheDisplaySwitchesWhereItOffersTheModeElseTheDesktopIsFilledAndTheRateIsItsCurrentModes) {
   XServer servers[2] = {modes_server(false), modes_server(true)};
   for (const ModeCase &c : mode_cases) {
     const XServer &server = servers[c.mode_640];

@@ -4,6 +4,7 @@
 #include "runtime/loading.h"
 #include "tests/processes.h"
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
@@ -18,9 +19,12 @@ struct Demo {
   int status;
 };
 
+// The demo in a process group of its own, so that whatever it starts can be found.
 static Demo demo_start(void) {
   Demo demo = {fork(), -1};
+  if (demo.pid > 0) setpgid(demo.pid, demo.pid);
   if (demo.pid == 0) {
+    setpgid(0, 0);
     freopen("/dev/null", "w", stderr);
     execl(XMAS_DEMO_EXE, XMAS_DEMO_EXE, (char *)NULL);
     _exit(127);
@@ -42,8 +46,8 @@ static std::string demo_windowed(Demo *demo) {
   return window_listening(window_title, 30);
 }
 
-// Whether any process of the demo's name is still there.
-static bool demo_process_left(void) { return !command_text("pgrep -x xmas2004").empty(); }
+// Whether the demo, or anything it started, is still there once it has been waited for.
+static bool demo_process_left(const Demo &demo) { return kill(-demo.pid, 0) == 0; }
 
 struct StopCase {
   double after_s;  // from the window's appearance: loading, its last frames and the pause, playing
@@ -68,7 +72,7 @@ TEST(Stopping, EscOrTheCloseBoxAtAnyMomentEndsPromptlyWithNothingLeft) {
     EXPECT_GE(took, 0) << c.after_s << " " << c.close;
     EXPECT_LT(took, c.limit_s) << c.after_s << " " << c.close;
     EXPECT_EQ(exit_code(demo), 0) << c.after_s << " " << c.close;
-    EXPECT_FALSE(demo_process_left()) << c.after_s << " " << c.close;
+    EXPECT_FALSE(demo_process_left(demo)) << c.after_s << " " << c.close;
   }
 }
 
@@ -82,6 +86,20 @@ TEST(Stopping, EscapeInThePromptOpensThe640By480Window) {
   EXPECT_GE(demo_wait(&demo, 5), 0);
 }
 
+TEST(Stopping, ClosingThePromptOnceAnswersNoAndOpensThe640By480Window) {
+  Demo demo = demo_start();
+  std::string prompt = window_listening(prompt_title, 30);
+  ASSERT_FALSE(prompt.empty());
+  EXPECT_TRUE(window_close(prompt));
+  std::string window = window_listening(window_title, 30);
+  ASSERT_FALSE(window.empty()) << "the question was asked again";
+  std::string geometry = window_geometry(window);
+  EXPECT_EQ(geometry.substr(0, 8), "640 480 ") << geometry;
+  EXPECT_TRUE(window_key(window, "Escape"));
+  EXPECT_GE(demo_wait(&demo, 10), 0);
+  EXPECT_EQ(exit_code(demo), 0);
+}
+
 TEST(Stopping, EscapeHeldDownChangesNothingMore) {
   Demo demo = {0, -1};
   std::string window = demo_windowed(&demo);
@@ -90,7 +108,7 @@ TEST(Stopping, EscapeHeldDownChangesNothingMore) {
   EXPECT_TRUE(window_key(window, "Escape", 30));
   EXPECT_GE(demo_wait(&demo, 5), 0);
   EXPECT_EQ(exit_code(demo), 0);
-  EXPECT_FALSE(demo_process_left());
+  EXPECT_FALSE(demo_process_left(demo));
 }
 
 // --- Esc that arrives in the 500 ms pause, after the loading screen's last frame ---

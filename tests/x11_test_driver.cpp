@@ -11,7 +11,8 @@
 
 static const char *const usage =
     "usage: xmas2004-test-x wait TITLE SECONDS | key WINDOW KEYSYM [COUNT] | close WINDOW |\n"
-    "                       gone WINDOW SECONDS | screen | window WINDOW";
+    "                       gone WINDOW SECONDS | screen | window WINDOW | resize WINDOW WIDTH HEIGHT |\n"
+    "                       grab WINDOW FILE.ppm";
 
 static int x_error_seen;
 
@@ -143,6 +144,42 @@ static int command_window(Display *display, Window window) {
   return 0;
 }
 
+// Puts the window in the screen's corner at this size, as a tiling window manager does with a
+// tile; in the corner, so that all of it stays on the screen to be grabbed.
+static int command_resize(Display *display, Window window, int width, int height) {
+  if (width <= 0 || height <= 0) return 2;
+  x_error_seen = 0;
+  XMoveResizeWindow(display, window, 0, 0, (unsigned)width, (unsigned)height);
+  XSync(display, False);
+  return x_error_seen ? 1 : 0;
+}
+
+// Writes what the window shows now as a binary PPM, top row first.
+static int command_grab(Display *display, Window window, const char *path) {
+  XWindowAttributes attributes;
+  x_error_seen = 0;
+  if (!XGetWindowAttributes(display, window, &attributes) || x_error_seen) return 1;
+  XImage *image = XGetImage(display, window, 0, 0, (unsigned)attributes.width, (unsigned)attributes.height,
+                            AllPlanes, ZPixmap);
+  if (image == NULL || x_error_seen) return 1;
+  FILE *out = fopen(path, "wb");
+  if (out == NULL) {
+    XDestroyImage(image);
+    return 1;
+  }
+  fprintf(out, "P6\n%d %d\n255\n", image->width, image->height);
+  for (int y = 0; y < image->height; y++)
+    for (int x = 0; x < image->width; x++) {
+      unsigned long pixel = XGetPixel(image, x, y);
+      unsigned char rgb[3] = {(unsigned char)((pixel & image->red_mask) >> 16),
+                              (unsigned char)((pixel & image->green_mask) >> 8),
+                              (unsigned char)(pixel & image->blue_mask)};
+      fwrite(rgb, 1, 3, out);
+    }
+  XDestroyImage(image);
+  return fclose(out) == 0 ? 0 : 1;
+}
+
 static int command_run(Display *display, int argc, char **argv) {
   const char *command = argv[1];
   Window window = argc > 2 ? (Window)strtoul(argv[2], NULL, 0) : 0;
@@ -152,6 +189,8 @@ static int command_run(Display *display, int argc, char **argv) {
   if (strcmp(command, "close") == 0 && argc == 3) return command_close(display, window);
   if (strcmp(command, "gone") == 0 && argc == 4) return command_gone(display, window, atof(argv[3]));
   if (strcmp(command, "window") == 0 && argc == 3) return command_window(display, window);
+  if (strcmp(command, "resize") == 0 && argc == 5) return command_resize(display, window, atoi(argv[3]), atoi(argv[4]));
+  if (strcmp(command, "grab") == 0 && argc == 4) return command_grab(display, window, argv[3]);
   if (strcmp(command, "screen") == 0 && argc == 2) {
     Screen *screen = DefaultScreenOfDisplay(display);
     printf("%d %d\n", WidthOfScreen(screen), HeightOfScreen(screen));

@@ -1,0 +1,171 @@
+// test_desktops.cpp -- the picture on a Wayland desktop, natively and through XWayland, and in a window another client resizes
+#include "platform/platform.h"
+#include "runtime/driver.h"
+#include "tests/desktop.h"
+#include "tests/files.h"
+#include "tests/processes.h"
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+static const char *const window_title = "we are gzrm44tokqlwe";
+// A moment of the first shell entry, blue from edge to edge: the test's clock jumps there.
+enum { SHELL_MS = 14000 };
+
+static void shell_moment(uint32_t music_ms) { sound_virtual_set_ms(SHELL_MS); }
+
+// The shell entry's blue; the desktop, the bars, the loading screen and the opening entry have none.
+static bool shell_blue(const unsigned char *rgb) { return rgb[2] > rgb[0] + 24 && rgb[2] > 48; }
+
+// Where the picture should be: its box, and whether its place and the black around it count
+// (full screen) or only its size (a window the desktop places).
+struct Expected {
+  Box box;
+  bool placed;
+};
+
+static bool shown_as(Box box, int peak_outside, Expected expected) {
+  bool sized = abs(box.width - expected.box.width) <= 2 && abs(box.height - expected.box.height) <= 2;
+  if (!expected.placed) return sized;
+  bool placed = abs(box.x - expected.box.x) <= 2 && abs(box.y - expected.box.y) <= 2;
+  return sized && placed && peak_outside <= 3;
+}
+
+static std::string box_text(Box box, int peak_outside) {
+  char text[96];
+  snprintf(text, sizeof text, "%dx%d at %d,%d, brightest outside %d", box.width, box.height, box.x, box.y,
+           peak_outside);
+  return text;
+}
+
+// Grabs the window until it shows the picture as expected or `seconds` pass; what it showed last.
+static std::string picture_wait(const std::string &display, const std::string &window, Expected expected,
+                                double seconds, bool *seen) {
+  Box box = {0, 0, 0, 0};
+  int peak = 0;
+  double until = now_seconds() + seconds;
+  *seen = false;
+  do {
+    Picture shown = picture_grab(display, window);
+    box = picture_box(shown, shell_blue);
+    peak = picture_peak_outside(shown, box);
+    if (shown_as(box, peak, expected)) *seen = true;
+    else usleep(100000);
+  } while (!*seen && now_seconds() < until);
+  return box_text(box, peak);
+}
+
+typedef void (*Environment)(const Desktop *desktop);
+
+// The demo in a child process of its own group, past its question, its stderr kept in a file.
+static pid_t demo_start(int fullscreen, const std::string &stderr_path, Environment environment,
+                        const Desktop *desktop) {
+  fflush(NULL);
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  setpgid(0, 0);
+  freopen(stderr_path.c_str(), "w", stderr);
+  environment(desktop);
+  main_loop_frame_hook = shell_moment;
+  int code = demo_run(fullscreen);
+  fflush(stderr);
+  _exit(code);
+}
+
+// Ends the demo with Esc typed where `window` takes keys; its exit code, or -1 when it did not end.
+static int demo_escaped(pid_t pid, const std::string &display, const std::string &window) {
+  {
+    DisplayScope scope(display);
+    EXPECT_TRUE(window_key(window, "Escape"));
+  }
+  int status = -1;
+  return child_wait(pid, 30, &status) >= 0 ? exit_code_of(status) : -1;
+}
+
+// --- a Wayland desktop: weston with one 1280x720 output ---
+
+// An X client on XWayland, as SDL picks X11 where both are there.
+static void through_xwayland(const Desktop *desktop) {
+  setenv("XDG_RUNTIME_DIR", desktop->runtime_dir.c_str(), 1);
+  setenv("WAYLAND_DISPLAY", desktop->socket.c_str(), 1);
+  setenv("DISPLAY", desktop->xwayland.c_str(), 1);
+}
+
+// A Wayland client, with no X server in reach.
+static void natively(const Desktop *desktop) {
+  setenv("XDG_RUNTIME_DIR", desktop->runtime_dir.c_str(), 1);
+  setenv("WAYLAND_DISPLAY", desktop->socket.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "wayland", 1);
+  unsetenv("DISPLAY");
+}
+
+struct DesktopCase {
+  const char *name;
+  Environment environment;
+  int fullscreen;
+  Expected expected;
+  const char *said;  // stderr, whole
+};
+
+static const DesktopCase desktop_cases[] = {
+    {"XWayland, full screen", through_xwayland, 1, {{160, 0, 960, 720}, true},
+     "xmas2004: full screen at the desktop's own 1280x720 with the picture scaled to fit, as the window "
+     "came out 1280x720 on the display switched to 640x480\n"},
+    {"XWayland, a window", through_xwayland, 0, {{0, 0, 640, 480}, false}, ""},
+    {"Wayland, full screen", natively, 1, {{160, 0, 960, 720}, true},
+     "xmas2004: full screen at the desktop's own 1280x720 with the picture scaled to fit, as a Wayland "
+     "desktop keeps its own display mode\n"},
+    {"Wayland, a window", natively, 0, {{0, 0, 640, 480}, false}, ""},
+};
+
+TEST(Desktops, OnWaylandFullScreenFillsTheOutputWithThePicturePillarboxedAndAWindowIs640By480) {
+  Desktop desktop = desktop_start(1280, 720);
+  ASSERT_FALSE(desktop.xwayland.empty());
+  ASSERT_FALSE(desktop.output.empty());
+  for (const DesktopCase &c : desktop_cases) {
+    std::string stderr_path = temp_dir() + "/stderr.txt";
+    pid_t pid = demo_start(c.fullscreen, stderr_path, c.environment, &desktop);
+    bool seen = false;
+    std::string shown = picture_wait(desktop.outer.display, desktop.output, c.expected, 60, &seen);
+    EXPECT_TRUE(seen) << c.name << ": " << shown;
+    EXPECT_EQ(demo_escaped(pid, desktop.outer.display, desktop.output), 0) << c.name;
+    EXPECT_EQ(file_bytes(stderr_path), c.said) << c.name;
+  }
+  desktop_stop(&desktop);
+}
+
+// --- an X window that another client resizes, as a tiling window manager does ---
+
+static std::string x_display;
+
+static void on_x_display(const Desktop *unused) { setenv("DISPLAY", x_display.c_str(), 1); }
+
+TEST(Desktops, AWindowResizedByAnotherClientShowsThePictureLetterboxed) {
+  XServer server = x_server_start("-screen 0 1280x1024x24");
+  ASSERT_FALSE(server.display.empty());
+  x_display = server.display;
+  std::string stderr_path = temp_dir() + "/stderr.txt";
+  pid_t pid = demo_start(0, stderr_path, on_x_display, NULL);
+  std::string window;
+  {
+    DisplayScope scope(server.display);
+    window = window_listening(window_title, 60);
+  }
+  ASSERT_FALSE(window.empty());
+  {
+    DisplayScope scope(server.display);
+    EXPECT_TRUE(window_resize(window, 1000, 500));
+  }
+  bool seen = false;
+  // 500 high, so 667 wide, with bars of 166 and 167 beside it.
+  std::string shown = picture_wait(server.display, window, Expected{{166, 0, 667, 500}, true}, 60, &seen);
+  EXPECT_TRUE(seen) << shown;
+  EXPECT_EQ(demo_escaped(pid, server.display, window), 0);
+  EXPECT_EQ(file_bytes(stderr_path), "");
+  x_server_stop(&server);
+}
