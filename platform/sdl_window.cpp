@@ -111,6 +111,14 @@ static void window_letterbox_prepare(void) {
   if (drawing != gl_context) SDL_GL_MakeCurrent(main_window, drawing);
 }
 
+// Full screen as asked: the display switched where it really switches, else the desktop filled
+// at its own mode; a titled window only when neither can be had.
+static void window_fullscreen(int width, int height, int bits) {
+  fullscreen_active = display_mode_set(width, height, bits);
+  int filled = fullscreen_active || display_fill_desktop(main_window, width, height);
+  if (filled) cursor_hidden = SDL_ShowCursor(SDL_DISABLE) >= 0;
+}
+
 // The window appears once it is full screen, or once full screen was given up.
 int window_create(int width, int height, int bits, int fullscreen, const char *title) {
   fullscreen_active = 0;
@@ -123,10 +131,7 @@ int window_create(int width, int height, int bits, int fullscreen, const char *t
     platform_error_keep();
     return 0;
   }
-  if (fullscreen && !window_hidden) {
-    fullscreen_active = display_mode_set(width, height, bits);
-    if (fullscreen_active || display_fill_desktop(main_window, width, height)) cursor_hidden = SDL_ShowCursor(SDL_DISABLE) >= 0;
-  }
+  if (fullscreen && !window_hidden) window_fullscreen(width, height, bits);
   if (!window_hidden) SDL_ShowWindow(main_window);
   gl_context = SDL_GL_CreateContext(main_window);
   if (gl_context == NULL || SDL_GL_MakeCurrent(main_window, gl_context) != 0) {
