@@ -42,9 +42,8 @@ static void display_window_settled(SDL_Window *window, int *width, int *height) 
   }
 }
 
-// 1 when the display runs width x height now and the shown window came out that size. An X
-// server nested in a Wayland desktop may report the switch to this client alone and leave the
-// window the size of the desktop's own mode.
+// 1 when the display runs width x height now and the shown window came out that size: a window
+// manager may still size a full-screen window as it likes.
 static int display_mode_took(SDL_Window *window, int width, int height) {
   SDL_DisplayMode now;
   if (!display_mode_now(window, &now) || now.w != width || now.h != height) {
@@ -59,10 +58,21 @@ static int display_mode_took(SDL_Window *window, int width, int height) {
   return 0;
 }
 
+// A reason when the display cannot switch modes for real; null when it may. A Wayland desktop
+// keeps its mode; XWayland, the X server beside it, names its outputs XWAYLAND<n> and only
+// pretends to switch, to the asking client alone.
+static const char *display_switch_impossible(SDL_Window *window) {
+  if (strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0) return "a Wayland desktop keeps its own display mode";
+  const char *name = SDL_GetDisplayName(SDL_GetWindowDisplayIndex(window));
+  if (name != NULL && strncmp(name, "XWAYLAND", 8) == 0) return "XWayland only pretends to switch display modes";
+  return NULL;
+}
+
 int display_mode_switch(SDL_Window *window, int width, int height, int bits) {
   SDL_DisplayMode mode;
-  if (strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0) {
-    snprintf(switch_refused, sizeof switch_refused, "a Wayland desktop keeps its own display mode");
+  const char *impossible = display_switch_impossible(window);
+  if (impossible != NULL) {
+    snprintf(switch_refused, sizeof switch_refused, "%s", impossible);
     return 0;
   }
   if (!display_mode_find(width, height, bits, &mode)) {

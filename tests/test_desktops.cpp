@@ -114,8 +114,8 @@ struct DesktopCase {
 
 static const DesktopCase desktop_cases[] = {
     {"XWayland, full screen", through_xwayland, 1, {{160, 0, 960, 720}, true},
-     "xmas2004: full screen at the desktop's own 1280x720 with the picture scaled to fit, as the window "
-     "came out 1280x720 on the display switched to 640x480\n"},
+     "xmas2004: full screen at the desktop's own 1280x720 with the picture scaled to fit, as XWayland "
+     "only pretends to switch display modes\n"},
     {"XWayland, a window", through_xwayland, 0, {{0, 0, 640, 480}, false}, ""},
     {"Wayland, full screen", natively, 1, {{160, 0, 960, 720}, true},
      "xmas2004: full screen at the desktop's own 1280x720 with the picture scaled to fit, as a Wayland "
