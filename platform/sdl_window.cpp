@@ -100,14 +100,17 @@ static double window_refresh_rate(void) {
   return display_mode_now(main_window, &now) ? (double)now.refresh_rate : 0.0;
 }
 
-// Where the next frame is drawn, for the size the window has now, set in the window's own
-// context whichever context is current.
-static void window_letterbox_prepare(void) {
+enum { LETTERBOX_PREPARE, LETTERBOX_SHOW };
+
+// Sets where the next frame is drawn, or lays the frame over the window, for the size the window
+// has now; in the window's own context, whichever context is current.
+static void window_letterbox(int step) {
   SDL_GLContext drawing = SDL_GL_GetCurrentContext();
   if (drawing != gl_context) SDL_GL_MakeCurrent(main_window, gl_context);
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(main_window, &width, &height);
-  letterbox_prepare(width, height);
+  if (step == LETTERBOX_SHOW) letterbox_show(width, height);
+  else letterbox_prepare(width, height);
   if (drawing != gl_context) SDL_GL_MakeCurrent(main_window, drawing);
 }
 
@@ -142,7 +145,7 @@ int window_create(int width, int height, int bits, int fullscreen, const char *t
   refresh_rate = window_refresh_rate();
   window_initial_gl_state();
   letterbox_init(width, height);
-  window_letterbox_prepare();
+  window_letterbox(LETTERBOX_PREPARE);
   return 1;
 }
 
@@ -178,20 +181,12 @@ static void window_proc(const SDL_Event *event) {
 void window_pump_messages(void) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) window_proc(&event);
-  if (main_window != NULL && gl_context != NULL) window_letterbox_prepare();
+  if (main_window != NULL && gl_context != NULL) window_letterbox(LETTERBOX_PREPARE);
 }
 
-// The frame is laid over the window in the window's own context, whichever context drew last.
 void window_swap(void) {
   if (main_window == NULL) return;
-  if (letterbox_active()) {
-    SDL_GLContext drawing = SDL_GL_GetCurrentContext();
-    if (drawing != gl_context) SDL_GL_MakeCurrent(main_window, gl_context);
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(main_window, &width, &height);
-    letterbox_show(width, height);
-    if (drawing != gl_context) SDL_GL_MakeCurrent(main_window, drawing);
-  }
+  if (letterbox_active()) window_letterbox(LETTERBOX_SHOW);
   SDL_GL_SwapWindow(main_window);
 }
 
