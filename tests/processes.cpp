@@ -32,13 +32,19 @@ std::string command_text(const std::string &command) {
 
 double child_wait(pid_t pid, double limit, int *status) {
   double start = now_seconds();
-  while (now_seconds() - start < limit) {
-    if (child_ended(pid, status)) return now_seconds() - start;
-    usleep(5000);
-  }
+  if (child_ended_within(pid, limit, status)) return now_seconds() - start;
   kill(pid, SIGKILL);
   waitpid(pid, status, 0);
   return -1;
+}
+
+int child_ended_within(pid_t pid, double limit, int *status) {
+  double start = now_seconds();
+  while (now_seconds() - start < limit) {
+    if (child_ended(pid, status)) return 1;
+    usleep(5000);
+  }
+  return 0;
 }
 
 int child_ended(pid_t pid, int *status) { return waitpid(pid, status, WNOHANG) == pid; }

@@ -11,6 +11,7 @@ std::string command_text(const std::string &command);  // the output without tra
 
 // Seconds until `pid` ended (its wait status in `status`), or -1 after `limit` seconds, when it is killed.
 double child_wait(pid_t pid, double limit, int *status);
+int child_ended_within(pid_t pid, double limit, int *status);  // 1 once it ended, 0 if still there after `limit` s
 int child_ended(pid_t pid, int *status);  // 1, with its wait status, once `pid` has ended; never waits
 int exit_code_of(int status);  // the exit code, or -1 for a signal
 

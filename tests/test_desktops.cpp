@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 static const char *const window_title = "we are gzrm44tokqlwe";
@@ -70,6 +71,7 @@ static pid_t demo_start(int fullscreen, const std::string &stderr_path, Environm
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   setpgid(0, 0);
   freopen(stderr_path.c_str(), "w", stderr);
+  setvbuf(stderr, NULL, _IONBF, 0);  // what it said is in the file even if it has to be killed
   environment(desktop);
   main_loop_frame_hook = shell_moment;
   int code = demo_run(fullscreen);
@@ -78,13 +80,24 @@ static pid_t demo_start(int fullscreen, const std::string &stderr_path, Environm
 }
 
 // Ends the demo with Esc typed where `window` takes keys; its exit code, or -1 when it did not end.
+// The desktop hands the keyboard to a new window on its own time, which a busy machine can make
+// later than the window's first picture, and nothing outside says when: Esc is typed again every
+// few seconds until the demo ends.
 static int demo_escaped(pid_t pid, const std::string &display, const std::string &window) {
-  {
-    DisplayScope scope(display);
-    EXPECT_TRUE(window_key(window, "Escape"));
-  }
   int status = -1;
-  return child_wait(pid, 30, &status) >= 0 ? exit_code_of(status) : -1;
+  for (int typed = 1; typed <= 10; typed++) {
+    {
+      DisplayScope scope(display);
+      EXPECT_TRUE(window_key(window, "Escape"));
+    }
+    if (child_ended_within(pid, 3, &status)) {
+      if (typed > 1) printf("the demo ended on Esc number %d\n", typed);
+      return exit_code_of(status);
+    }
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -1;
 }
 
 // --- a Wayland desktop: weston with one 1280x720 output ---

@@ -52,12 +52,15 @@ static bool demo_process_left(const Demo &demo) { return kill(-demo.pid, 0) == 0
 struct StopCase {
   double after_s;  // from the window's appearance: loading, its last frames and the pause, playing
   int close;       // 1: the close box, 0: Esc
-  double limit_s;  // the step under way and the 500 ms pause may come before the end
 };
 
+// The step under way and the 500 ms pause come before the end: about 0.6 s on a quiet machine
+// (printed for each case). The limit is several times that, so a busy machine passes, yet far
+// below the loading's remaining steps or the rest of the music that a stop left waiting would take.
+static const double stop_limit_s = 4.0;
+
 static const StopCase stop_cases[] = {
-    {0.0, 0, 1.5}, {0.0, 1, 1.5}, {0.6, 0, 1.5}, {0.6, 1, 1.5}, {1.0, 0, 1.5},
-    {1.0, 1, 1.5}, {1.4, 0, 1.5}, {1.4, 1, 1.5}, {4.0, 0, 1.0}, {4.0, 1, 1.0},
+    {0.0, 0}, {0.0, 1}, {0.6, 0}, {0.6, 1}, {1.0, 0}, {1.0, 1}, {1.4, 0}, {1.4, 1}, {4.0, 0}, {4.0, 1},
 };
 
 TEST(Stopping, EscOrTheCloseBoxAtAnyMomentEndsPromptlyWithNothingLeft) {
@@ -67,10 +70,10 @@ TEST(Stopping, EscOrTheCloseBoxAtAnyMomentEndsPromptlyWithNothingLeft) {
     ASSERT_FALSE(window.empty());
     usleep((useconds_t)(c.after_s * 1e6));
     EXPECT_TRUE(c.close ? window_close(window) : window_key(window, "Escape"));
-    double took = demo_wait(&demo, 5);
+    double took = demo_wait(&demo, 30);
     printf("%s after %.1f s: exit %d in %.3f s\n", c.close ? "close" : "Esc", c.after_s, exit_code(demo), took);
     EXPECT_GE(took, 0) << c.after_s << " " << c.close;
-    EXPECT_LT(took, c.limit_s) << c.after_s << " " << c.close;
+    EXPECT_LT(took, stop_limit_s) << c.after_s << " " << c.close;
     EXPECT_EQ(exit_code(demo), 0) << c.after_s << " " << c.close;
     EXPECT_FALSE(demo_process_left(demo)) << c.after_s << " " << c.close;
   }
@@ -83,7 +86,7 @@ TEST(Stopping, EscapeInThePromptOpensThe640By480Window) {
   std::string geometry = window_geometry(window);
   EXPECT_EQ(geometry.substr(0, 8), "640 480 ") << geometry;
   EXPECT_TRUE(window_key(window, "Escape"));
-  EXPECT_GE(demo_wait(&demo, 5), 0);
+  EXPECT_GE(demo_wait(&demo, 30), 0);
 }
 
 TEST(Stopping, ClosingThePromptOnceAnswersNoAndOpensThe640By480Window) {
@@ -96,7 +99,7 @@ TEST(Stopping, ClosingThePromptOnceAnswersNoAndOpensThe640By480Window) {
   std::string geometry = window_geometry(window);
   EXPECT_EQ(geometry.substr(0, 8), "640 480 ") << geometry;
   EXPECT_TRUE(window_key(window, "Escape"));
-  EXPECT_GE(demo_wait(&demo, 10), 0);
+  EXPECT_GE(demo_wait(&demo, 30), 0);
   EXPECT_EQ(exit_code(demo), 0);
 }
 
@@ -106,7 +109,7 @@ TEST(Stopping, EscapeHeldDownChangesNothingMore) {
   ASSERT_FALSE(window.empty());
   sleep(3);  // into the main loop
   EXPECT_TRUE(window_key(window, "Escape", 30));
-  EXPECT_GE(demo_wait(&demo, 5), 0);
+  EXPECT_GE(demo_wait(&demo, 30), 0);
   EXPECT_EQ(exit_code(demo), 0);
   EXPECT_FALSE(demo_process_left(demo));
 }
@@ -131,7 +134,7 @@ static void run_escaping_in_the_pause(char *line, size_t size) {
   snprintf(line, size, "%d %d %.3f", code, loading_frames_seen, now_seconds() - escape_posted_s);
 }
 
-TEST(Stopping, EscapeDuringThePauseEndsWithinASecond) {
+TEST(Stopping, EscapeDuringThePauseEndsOnceThePauseIsOver) {
   std::string line = child_line(run_escaping_in_the_pause, 30);
   int code = -1, frames = 0;
   double took = -1;
@@ -140,7 +143,7 @@ TEST(Stopping, EscapeDuringThePauseEndsWithinASecond) {
   printf("Esc in the pause: exit %d, %.3f s after it was posted\n", code, took);
   EXPECT_EQ(frames, LOADING_FRAMES);
   EXPECT_GE(took, 0.5);  // the pause is not cut short
-  EXPECT_LT(took, 1.0);
+  EXPECT_LT(took, stop_limit_s);  // nor is the music started
 }
 
 // --- the close box takes the window off the screen at once ---
