@@ -1,4 +1,5 @@
 // sdl_window.cpp -- the start prompt, message boxes, the window, its GL contexts and the event pump
+#include "platform/frame_lead.h"
 #include "platform/platform.h"
 #include "platform/letterbox.h"
 #include "platform/sdl_display.h"
@@ -188,6 +189,7 @@ void window_swap(void) {
   if (main_window == NULL) return;
   if (letterbox_active()) window_letterbox(LETTERBOX_SHOW);
   SDL_GL_SwapWindow(main_window);
+  frame_lead_shown();
 }
 
 GlContext gl_context_create_shared(void) {
