@@ -4,11 +4,15 @@
 #include <algorithm>
 #include <string.h>
 
-enum { LEAD_FRAMES = 15 };
+enum { LEAD_FRAMES = 61 };  // about a second: a short burst of slow frames does not move it
+// The lead used moves toward the median by at most this much a frame, so a change in the frames'
+// times never makes the position jump or stand still.
+enum { LEAD_STEP_US = 1000 };
 
 static int64_t lead_read_at = -1;  // counter at the read of the frame being drawn, -1 when none
 static int64_t lead_times_us[LEAD_FRAMES];
 static int lead_count;
+static int64_t lead_used_us;
 
 static int64_t lead_now_us(void) {
   int64_t count = 0, hz = 1;
@@ -19,17 +23,20 @@ static int64_t lead_now_us(void) {
 
 void frame_lead_read(void) { lead_read_at = lead_now_us(); }
 
-void frame_lead_shown(void) {
-  if (lead_read_at < 0) return;
-  lead_times_us[lead_count++ % LEAD_FRAMES] = lead_now_us() - lead_read_at;
-  lead_read_at = -1;
-}
-
-int64_t frame_lead_us(void) {
+static int64_t lead_median_us(void) {
   int n = lead_count < LEAD_FRAMES ? lead_count : LEAD_FRAMES;
-  if (n == 0) return 0;
   int64_t sorted[LEAD_FRAMES];
   memcpy(sorted, lead_times_us, sizeof sorted);
   std::nth_element(sorted, sorted + n / 2, sorted + n);
   return sorted[n / 2];
 }
+
+void frame_lead_shown(void) {
+  if (lead_read_at < 0) return;
+  lead_times_us[lead_count++ % LEAD_FRAMES] = lead_now_us() - lead_read_at;
+  lead_read_at = -1;
+  int64_t step = lead_median_us() - lead_used_us;
+  lead_used_us += std::max<int64_t>(-LEAD_STEP_US, std::min<int64_t>(LEAD_STEP_US, step));
+}
+
+int64_t frame_lead_us(void) { return lead_used_us; }

@@ -117,7 +117,10 @@ int sound_pipewire_open(int rate) {
   pipewire_events_set();
   pipewire_loop = pw_thread_loop_new("xmas2004-sound", NULL);
   if (pipewire_loop == NULL) return 0;
-  pipewire_context = pw_context_new(pw_thread_loop_get_loop(pipewire_loop), NULL, 0);
+  // PipeWire's configuration for real-time clients: the data thread is scheduled ahead of
+  // ordinary programs where the system allows it, so a busy machine does not starve the stream.
+  pw_properties *config = pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", NULL);
+  pipewire_context = pw_context_new(pw_thread_loop_get_loop(pipewire_loop), config, 0);
   if (pipewire_context == NULL || pw_thread_loop_start(pipewire_loop) < 0) {
     sound_pipewire_close();
     return 0;
