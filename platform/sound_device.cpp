@@ -166,13 +166,14 @@ static int64_t sound_heard_us(void) {
 }
 
 // The music heard when the frame being drawn reaches the screen: what is heard now, and the time
-// the last frames took from reading it to the end of their swap.
+// the last frames took from reading it to the end of their swap. The silent clock is the time.
 uint32_t sound_stream_time_ms(SoundStream *stream) {
   if (stream == NULL) return 0;
   frame_lead_read();
   int64_t total_ms = stream->total_frames * 1000 / sound_rate;
   int64_t heard_us = sound_heard_us();
-  int64_t heard_ms = (heard_us > 0 ? heard_us + frame_lead_us() : 0) / 1000;
+  if (heard_us > 0 && sound_backend != SOUND_SILENT) heard_us += frame_lead_us();  // nothing is heard in silence
+  int64_t heard_ms = heard_us / 1000;
   uint32_t ms = (uint32_t)(heard_ms < total_ms ? heard_ms : total_ms);
   if (ms < sound_last_ms) ms = sound_last_ms;  // the play position never moves backwards
   sound_last_ms = ms;
