@@ -5,14 +5,16 @@
 #include <string.h>
 
 enum { LEAD_FRAMES = 61 };  // about a second: a short burst of slow frames does not move it
-// The lead used moves toward the median by at most this much a frame, so a change in the frames'
-// times never makes the position jump or stand still.
-enum { LEAD_STEP_US = 1000 };
+// The lead used moves toward the median by at most an eighth of the time since the last frame
+// was shown (or 1 ms), so a change in the frames' times never makes the position jump or stand
+// still, and a scene that draws slowly is caught up with in about a second.
+enum { LEAD_STEP_US = 1000, LEAD_STEP_PART = 8 };
 
 static int64_t lead_read_at = -1;  // counter at the read of the frame being drawn, -1 when none
 static int64_t lead_times_us[LEAD_FRAMES];
 static int lead_count;
 static int64_t lead_used_us;
+static int64_t lead_shown_at = -1;  // microseconds, at the end of the last swap
 
 static int64_t lead_now_us(void) {
   int64_t count = 0, hz = 1;
@@ -33,10 +35,14 @@ static int64_t lead_median_us(void) {
 
 void frame_lead_shown(void) {
   if (lead_read_at < 0) return;
-  lead_times_us[lead_count++ % LEAD_FRAMES] = lead_now_us() - lead_read_at;
-  lead_read_at = -1;
+  int64_t now = lead_now_us();
+  lead_times_us[lead_count++ % LEAD_FRAMES] = now - lead_read_at;
+  int64_t most = LEAD_STEP_US;
+  if (lead_shown_at >= 0) most = std::max<int64_t>(most, (now - lead_shown_at) / LEAD_STEP_PART);
   int64_t step = lead_median_us() - lead_used_us;
-  lead_used_us += std::max<int64_t>(-LEAD_STEP_US, std::min<int64_t>(LEAD_STEP_US, step));
+  lead_used_us += std::max<int64_t>(-most, std::min<int64_t>(most, step));
+  lead_read_at = -1;
+  lead_shown_at = now;
 }
 
 int64_t frame_lead_us(void) { return lead_used_us; }
