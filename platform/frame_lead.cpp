@@ -9,6 +9,9 @@ enum { LEAD_FRAMES = 61 };  // about a second: a short burst of slow frames does
 // was shown (or 1 ms), so a change in the frames' times never makes the position jump or stand
 // still, and a scene that draws slowly is caught up with in about a second.
 enum { LEAD_STEP_US = 1000, LEAD_STEP_PART = 8 };
+// A frame slower than this is late whatever it shows: following it further would only make the
+// position's pace uneven.
+enum { LEAD_MOST_US = 40000 };
 
 static int64_t lead_read_at = -1;  // counter at the read of the frame being drawn, -1 when none
 static int64_t lead_times_us[LEAD_FRAMES];
@@ -39,7 +42,7 @@ void frame_lead_shown(void) {
   lead_times_us[lead_count++ % LEAD_FRAMES] = now - lead_read_at;
   int64_t most = LEAD_STEP_US;
   if (lead_shown_at >= 0) most = std::max<int64_t>(most, (now - lead_shown_at) / LEAD_STEP_PART);
-  int64_t step = lead_median_us() - lead_used_us;
+  int64_t step = std::min<int64_t>(lead_median_us(), LEAD_MOST_US) - lead_used_us;
   lead_used_us += std::max<int64_t>(-most, std::min<int64_t>(most, step));
   lead_read_at = -1;
   lead_shown_at = now;

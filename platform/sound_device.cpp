@@ -180,11 +180,15 @@ uint32_t sound_stream_time_ms(SoundStream *stream) {
   return ms;
 }
 
-int sound_stream_stop(SoundStream *stream) {
-  if (stream == NULL) return 0;
+void sound_silence(void) {
   if (sound_backend == SOUND_PULSE) sound_pulse_stop();
   if (sound_backend == SOUND_PIPEWIRE) sound_pipewire_stop();
   if (sound_backend == SOUND_SDL) SDL_PauseAudioDevice(sound_device, 1);
+}
+
+int sound_stream_stop(SoundStream *stream) {
+  if (stream == NULL) return 0;
+  sound_silence();
   return 1;
 }
 
