@@ -50,6 +50,9 @@ uint32_t sound_stream_time_ms(SoundStream *stream);  // what has been heard so f
 int sound_stream_stop(SoundStream *stream);
 int sound_stream_close(SoundStream *stream);
 void sound_close(void);
+// The window was closed or Esc pressed: what plays stops being heard at once; the stream is
+// stopped and closed as usual later.
+void sound_silence(void);
 
 // Only in the virtual sound output (capture program, tests): the time it reports from now on.
 void sound_virtual_set_ms(uint32_t ms);

@@ -1,4 +1,5 @@
 // sdl_window.cpp -- the start prompt, message boxes, the window, its GL contexts and the event pump
+#include "platform/frame_lead.h"
 #include "platform/platform.h"
 #include "platform/letterbox.h"
 #include "platform/sdl_display.h"
@@ -166,15 +167,17 @@ void window_destroy(void) {
 }
 
 // Closing the window and Esc end the demo; every other event is left alone. A closed window
-// goes from the screen at once, though the demo still runs its pause and shutdown.
+// goes from the screen at once, and the sound stops at once, though the demo still finishes its
+// frame and runs its pause and shutdown.
 static void window_proc(const SDL_Event *event) {
   int closed = event->type == SDL_QUIT ||
                (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE);
-  if (closed) {
-    if (main_window != NULL) SDL_HideWindow(main_window);
+  int escaped = event->type == SDL_KEYDOWN && event->key.keysym.sym == SDLK_ESCAPE;
+  if (closed && main_window != NULL) SDL_HideWindow(main_window);
+  if (closed || escaped) {
     quit_flag = 1;
+    sound_silence();
   }
-  if (event->type == SDL_KEYDOWN && event->key.keysym.sym == SDLK_ESCAPE) quit_flag = 1;
 }
 
 // Each frame begins here: the desktop may have resized the window since the last one.
@@ -188,6 +191,7 @@ void window_swap(void) {
   if (main_window == NULL) return;
   if (letterbox_active()) window_letterbox(LETTERBOX_SHOW);
   SDL_GL_SwapWindow(main_window);
+  frame_lead_shown();
 }
 
 GlContext gl_context_create_shared(void) {

@@ -39,3 +39,5 @@ int sound_stream_close(SoundStream *stream) {
 }
 
 void sound_close(void) {}
+
+void sound_silence(void) {}

@@ -15,6 +15,7 @@
 int quit_flag;
 double frame_period;
 void (*main_loop_frame_hook)(uint32_t music_ms);
+void (*main_loop_shown_hook)(void);
 
 static const char *const window_title = "we are gzrm44tokqlwe";
 static const char *const failure_caption = "CRRRRAPPPP!!";
@@ -37,6 +38,7 @@ void main_loop(const SceneEntry *first) {
     entry = scene_advance(entry, music_ms);
     scene_run(entry, (int)music_ms, elapsed_ms, frame_ms);
     window_swap();
+    if (main_loop_shown_hook) main_loop_shown_hook();
     while (clock_since_mark() <= frame_period) clock_yield();
     clock_mark();
     frame_ms = frame_ms_from_seconds(clock_last_frame());

@@ -17,3 +17,5 @@ void main_loop(const SceneEntry *first);
 // Tests only: called each main-loop frame with the position it read, before the effects run;
 // null in the demo.
 extern void (*main_loop_frame_hook)(uint32_t music_ms);
+// Tests only: called each main-loop frame right after its swap; null in the demo.
+extern void (*main_loop_shown_hook)(void);

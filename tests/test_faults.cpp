@@ -75,6 +75,8 @@ static void silent_run(char *line, size_t size) {
   std::string stderr_path = temp_dir() + "/stderr.txt";
   freopen(stderr_path.c_str(), "w", stderr);
   setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("PULSE_SERVER", "unix:/nonexistent/pulse", 1);  // no sound server of the machine
+  setenv("PIPEWIRE_REMOTE", "/nonexistent/pipewire", 1);
   setenv("AUDIODEV", "no-such-device", 1);
   window_set_hidden(1);
   main_loop_frame_hook = silent_frame_seen;

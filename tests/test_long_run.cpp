@@ -15,6 +15,8 @@ static void loading_frame_seen(void) { last_loading_frame_s = now_seconds(); }
 // The whole demo with a sound driver that does not exist: exit code, quit_flag, seconds played.
 static void silent_run(char *line, size_t size) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  setenv("PULSE_SERVER", "unix:/nonexistent/pulse", 1);  // no sound server of the machine
+  setenv("PIPEWIRE_REMOTE", "/nonexistent/pipewire", 1);
   window_set_hidden(1);
   loading_frame_hook = loading_frame_seen;
   int code = demo_run(0);

@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 #include "platform/vorbis_memory.h"
 #include "runtime/driver.h"
+#include "gfx/gl.h"
 #include "tests/files.h"
 #include "tests/processes.h"
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 #include <string>
 #include <vector>
 
-enum { RATE = 44100, MEASURED_MS = 90000, FRAME_LIMIT = 40000 };
+enum { RATE = 44100, FRAME_LIMIT = 40000 };
 
 // --- the sound server: a child of this test, in a runtime folder of its own ---
 
@@ -279,61 +280,101 @@ static Recorder recorder_spawn(const Server &server) {
   return recorder;
 }
 
-// --- the demo, in a child: hidden window, SDL's pulseaudio driver, every frame logged ---
+// --- the demo, in a child: hidden window, the sound server's own stream, every frame logged ---
 
-static double frame_at[FRAME_LIMIT];
+// What the test does to the demo while it plays. Every run ends with Esc at `end_ms` of music.
+enum Action { JUST_PLAY, KILL_SERVER };
+enum { KILL_AT_MS = 10000, KILLED_FOR_S = 10, ESCAPE_TEST_MS = 8000 };
+
+struct DemoPlan {
+  Action action;
+  uint32_t end_ms;
+};
+
+static DemoPlan demo_plan;
+static int demo_reached = -1;  // a byte goes here once the music reaches KILL_AT_MS
+static double frame_at[FRAME_LIMIT], frame_shown_at[FRAME_LIMIT];
 static uint32_t frame_music_ms[FRAME_LIMIT];
 static int frame_count;
+static double escape_at = -1;
 
 static void demo_frame_seen(uint32_t music_ms) {
   if (frame_count < FRAME_LIMIT) {
     frame_at[frame_count] = now_seconds();
+    frame_shown_at[frame_count] = -1;
     frame_music_ms[frame_count++] = music_ms;
   }
-  if (music_ms >= MEASURED_MS) quit_flag = 1;
+  if (demo_plan.action == KILL_SERVER && music_ms >= KILL_AT_MS && demo_reached >= 0) {
+    if (write(demo_reached, "k", 1) != 1) printf("the test stopped listening\n");
+    close(demo_reached);
+    demo_reached = -1;
+  }
 }
 
-// Runs the demo once `go` has a byte, then writes "seconds music_ms" per frame to `log_path`.
+// A frame is seen once its swap has completed and the GL has finished all its work. Esc is
+// pressed then, once the music has reached the plan's end: the next frame's event pump sees it.
+static void demo_frame_shown(void) {
+  glFinish();
+  double now = now_seconds();
+  if (frame_count > 0 && frame_count <= FRAME_LIMIT) frame_shown_at[frame_count - 1] = now;
+  if (frame_count > 0 && frame_music_ms[frame_count - 1] >= demo_plan.end_ms && escape_at < 0) {
+    escape_at = now;
+    window_post_event(WINDOW_EVENT_ESCAPE);
+  }
+}
+
+// Runs the demo once `go` has a byte, then writes "read shown music_ms" per frame to `log_path`
+// and the moment Esc was pressed last.
 static void demo_child(const Server &server, int go, const std::string &log_path) {
   char byte;
   if (read(go, &byte, 1) != 1) _exit(3);
-  setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+  freopen((server.dir + "/demo.stderr").c_str(), "w", stderr);
   setenv("PULSE_SERVER", server_address(server).c_str(), 1);
   setenv("XDG_RUNTIME_DIR", server.dir.c_str(), 1);
+  unsetenv("PIPEWIRE_REMOTE");
   window_set_hidden(1);
   main_loop_frame_hook = demo_frame_seen;
+  main_loop_shown_hook = demo_frame_shown;
   int code = demo_run(0);
   FILE *log = fopen(log_path.c_str(), "w");
-  for (int i = 0; log != NULL && i < frame_count; i++) fprintf(log, "%.6f %u\n", frame_at[i], frame_music_ms[i]);
+  for (int i = 0; log != NULL && i < frame_count; i++)
+    fprintf(log, "%.6f %.6f %u\n", frame_at[i], frame_shown_at[i], frame_music_ms[i]);
+  if (log != NULL) fprintf(log, "escape %.6f\n", escape_at);
   if (log == NULL || fclose(log) != 0) _exit(4);
+  fflush(stderr);
   _exit(code);
 }
 
 struct FrameLog {
-  std::vector<double> at;  // monotonic seconds the main loop read the position
-  std::vector<double> ms;  // that position
+  std::vector<double> at;     // monotonic seconds the main loop read the position
+  std::vector<double> shown;  // and the frame's swap had completed
+  std::vector<double> ms;     // that position
+  double escape_at;
 };
 
 static FrameLog frame_log_read(const std::string &path) {
-  FrameLog log;
+  FrameLog log = {{}, {}, {}, -1};
   FILE *file = fopen(path.c_str(), "r");
-  double at;
+  double at, shown;
   unsigned ms;
-  while (file != NULL && fscanf(file, "%lf %u", &at, &ms) == 2) {
+  while (file != NULL && fscanf(file, "%lf %lf %u", &at, &shown, &ms) == 3) {
     log.at.push_back(at);
+    log.shown.push_back(shown);
     log.ms.push_back(ms + 0.5);  // a position read as m ms lies in [m, m + 1)
   }
+  if (file != NULL && fscanf(file, "escape %lf", &log.escape_at) != 1) log.escape_at = -1;
   if (file != NULL) fclose(file);
   return log;
 }
 
-// The moment the demo's position crossed `ms`, interpolated between the frames around it; -1 if never.
-static double frame_log_crossing(const FrameLog &log, double ms) {
+// The moment, by `times`, the demo's position crossed `ms`, interpolated between the frames
+// around it; -1 if never.
+static double frame_log_crossing(const FrameLog &log, const std::vector<double> &times, double ms) {
   for (size_t i = 1; i < log.at.size(); i++) {
     if (log.ms[i] < ms) continue;
-    if (log.ms[i - 1] >= ms) return -1;  // the position sat there from the start
+    if (log.ms[i - 1] >= ms || times[i - 1] < 0 || times[i] < 0) return -1;
     double fraction = (ms - log.ms[i - 1]) / (log.ms[i] - log.ms[i - 1]);
-    return log.at[i - 1] + fraction * (log.at[i] - log.at[i - 1]);
+    return times[i - 1] + fraction * (times[i] - times[i - 1]);
   }
   return -1;
 }
@@ -345,14 +386,10 @@ struct EventPick {
   double from_ms, to_ms;
 };
 
-// Sharp sounds only: the phrase starts and flash impacts of the opening, then the hits.
-static const EventPick event_picks[] = {
-    {"phrase", 0, 10000},
-    {"impact", 0, 10000},
-    {"onset", 10000, MEASURED_MS - 500},
-};
-
-static std::vector<long> events_picked(void) {
+// Sharp sounds only: the phrase starts and flash impacts of the opening, then the hits, to
+// half a second before `end_ms`.
+static std::vector<long> events_picked(double end_ms) {
+  const EventPick picks[] = {{"phrase", 0, 10000}, {"impact", 0, 10000}, {"onset", 10000, end_ms - 500}};
   std::vector<long> samples;
   std::string text = file_bytes(XMAS_ASSET_DIR "/music_events.txt");
   FILE *file = fmemopen(&text[0], text.size(), "r");
@@ -361,14 +398,13 @@ static std::vector<long> events_picked(void) {
   while (file != NULL && fgets(line, sizeof line, file)) {
     if (sscanf(line, "%ld %63s", &sample, kind) != 2) continue;
     double ms = sample * 1000.0 / RATE;
-    for (const EventPick &p : event_picks)
+    for (const EventPick &p : picks)
       if (strcmp(kind, p.kind) == 0 && ms >= p.from_ms && ms < p.to_ms) samples.push_back(sample);
   }
   if (file != NULL) fclose(file);
   std::sort(samples.begin(), samples.end());
   return samples;
 }
-
 // The soundtrack decoded, left plus right.
 static std::vector<float> music_mono(void) {
   std::vector<unsigned char> ogg = asset_bytes("music.ogg");
@@ -433,10 +469,12 @@ static double played_time(long frame) {
   return percentile(near, 0.5) + (double)frame / RATE;
 }
 
+
 struct Offset {
   double music_ms;
-  double offset_ms;  // heard minus seen: positive when the picture runs ahead of the sound
-  double late_ms;    // how much later than an unbroken playback from its first sound it was heard
+  double read_ms;  // heard minus the moment the position was read: positive when the picture runs ahead
+  double seen_ms;  // heard minus the moment the frame was on the screen
+  double late_ms;  // how much later than an unbroken playback from its first sound it was heard
 };
 
 static double percentile(std::vector<double> values, double p) {
@@ -455,18 +493,21 @@ static long recorded_frame_at(double at) {
 
 // Each event is looked for around where the recording was when the demo showed it: stalls in the
 // server can delay the sound by more than a search window over a run.
-static std::vector<Offset> offsets_measured(const FrameLog &log) {
+static std::vector<Offset> offsets_measured(const FrameLog &log, const std::vector<float> &music,
+                                            const std::vector<float> &rec, double end_ms, long *last_found) {
   std::vector<Offset> offsets;
-  std::vector<float> music = music_mono(), rec = recorded_mono();
   long start = first_sound(rec) - first_sound(music);
-  for (long event : events_picked()) {
-    double seen = frame_log_crossing(log, event * 1000.0 / RATE);
-    if (seen < 0) continue;
-    long found = event_found(music, rec, event, recorded_frame_at(seen));
+  for (long event : events_picked(end_ms)) {
+    double read_at = frame_log_crossing(log, log.at, event * 1000.0 / RATE);
+    double seen_at = frame_log_crossing(log, log.shown, event * 1000.0 / RATE);
+    if (read_at < 0 || seen_at < 0) continue;
+    long found = event_found(music, rec, event, recorded_frame_at(seen_at));
     if (found < 0) printf("event at sample %ld: not found in the recording\n", event);
     if (found < 0) continue;
     double heard = played_time(found);
-    offsets.push_back({event * 1000.0 / RATE, (heard - seen) * 1000.0, (found - event - start) * 1000.0 / RATE});
+    offsets.push_back({event * 1000.0 / RATE, (heard - read_at) * 1000.0, (heard - seen_at) * 1000.0,
+                       (found - event - start) * 1000.0 / RATE});
+    *last_found = found;
   }
   return offsets;
 }
@@ -476,100 +517,278 @@ struct Figures {
   double music_s, median, p5, p95, drift;
 };
 
-static double median_within(const std::vector<Offset> &offsets, double from_ms, double to_ms) {
+static double median_within(const std::vector<Offset> &offsets, double Offset::*field, double from_ms, double to_ms) {
   std::vector<double> values;
   for (const Offset &o : offsets)
-    if (o.music_ms >= from_ms && o.music_ms < to_ms) values.push_back(o.offset_ms);
+    if (o.music_ms >= from_ms && o.music_ms < to_ms) values.push_back(o.*field);
   return percentile(values, 0.5);
 }
 
-static Figures figures_of(const std::vector<Offset> &offsets) {
+static Figures figures_of(const std::vector<Offset> &offsets, double Offset::*field) {
   Figures f = {(int)offsets.size(), 0, NAN, NAN, NAN, NAN};
   if (offsets.empty()) return f;
   std::vector<double> values;
-  for (const Offset &o : offsets) values.push_back(o.offset_ms);
+  for (const Offset &o : offsets) values.push_back(o.*field);
   double first = offsets.front().music_ms, last = offsets.back().music_ms;
   f.music_s = (last - first) / 1000.0;
   f.median = percentile(values, 0.5);
   f.p5 = percentile(values, 0.05);
   f.p95 = percentile(values, 0.95);
-  f.drift = median_within(offsets, last - 10000, last + 1) - median_within(offsets, first, first + 10000);
+  f.drift = median_within(offsets, field, last - 10000, last + 1) - median_within(offsets, field, first, first + 10000);
   return f;
+}
+
+// --- dropouts: where the music sounds, the recording must not fall silent or fall behind ---
+
+enum { DROPOUT_FRAMES = RATE / 100 };
+
+struct Dropouts {
+  int count;            // stretches of digital silence over 10 ms where the music sounds
+  double longest_ms;
+  double behind_ms;     // how far the sound fell behind its first event over the run
+};
+
+// 1 when the music holds a sample louder than the faintest step in [from, to).
+static int music_sounds(const std::vector<float> &music, long from, long to) {
+  for (long i = from < 0 ? 0 : from; i < to && i < (long)music.size(); i++)
+    if (fabsf(music[i]) > 2) return 1;
+  return 0;
+}
+
+static Dropouts dropouts_found(const std::vector<float> &music, const std::vector<float> &rec,
+                               const std::vector<Offset> &offsets, long until) {
+  Dropouts d = {0, 0, 0};
+  long start = first_sound(rec) - first_sound(music), run = 0;
+  for (long i = first_sound(rec); i >= 0 && i <= until && i < (long)rec.size(); i++) {
+    if (rec[i] == 0) {
+      run++;
+      continue;
+    }
+    if (run > DROPOUT_FRAMES && music_sounds(music, i - run - start, i - start)) {
+      d.count++;
+      d.longest_ms = std::max(d.longest_ms, run * 1000.0 / RATE);
+    }
+    run = 0;
+  }
+  for (const Offset &o : offsets) d.behind_ms = std::max(d.behind_ms, o.late_ms - offsets.front().late_ms);
+  return d;
+}
+
+// --- the load beside the demo, and the runs ---
+
+// stress-ng in a process group of its own, which dies with this test's process.
+static pid_t load_spawn(void) {
+  fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    freopen("/dev/null", "w", stdout);
+    freopen("/dev/null", "w", stderr);
+    execlp("stress-ng", "stress-ng", "--cpu", "6", "--vm", "2", "--vm-bytes", "256M", (char *)NULL);
+    _exit(127);
+  }
+  setpgid(pid, pid);
+  return pid;
+}
+
+static void load_stop(pid_t pid) {
+  int status = 0;
+  kill(-pid, SIGKILL);
+  child_wait(pid, 30, &status);
+}
+
+static void server_kill(Server *server) {
+  for (int i = 0; i < server->count; i++) kill(server->pids[i], SIGKILL);
+  for (int i = 0; i < server->count; i++) {
+    int status = 0;
+    child_wait(server->pids[i], 10, &status);
+  }
+  server->count = 0;
 }
 
 struct Demo {
   pid_t pid;
-  int go;  // a byte written here starts it; closing it unstarted ends it
+  int go;       // a byte written here starts it; closing it unstarted ends it
+  int reached;  // a byte arrives here when the music reaches KILL_AT_MS
 };
 
-static Demo demo_spawn(const Server &server) {
-  int go[2];
-  Demo demo = {-1, -1};
-  if (pipe(go) != 0) return demo;
+static Demo demo_spawn(const Server &server, const DemoPlan &plan) {
+  int go[2], reached[2];
+  Demo demo = {-1, -1, -1};
+  if (pipe(go) != 0 || pipe(reached) != 0) return demo;
   fflush(stdout);
   demo.pid = fork();
   if (demo.pid == 0) {
     close(go[1]);
+    close(reached[0]);
+    demo_plan = plan;
+    demo_reached = reached[1];
     demo_child(server, go[0], server.dir + "/frames.txt");
   }
   close(go[0]);
+  close(reached[1]);
   demo.go = go[1];
+  demo.reached = reached[0];
   return demo;
 }
 
-// The whole run against one server, from the recording flowing to the demo's end. The frame log,
-// the recording and the offsets stay behind in the server's folder.
-static std::vector<Offset> sync_measured(const Server &server) {
-  Demo demo = demo_spawn(server);
-  Recorder recorder = recorder_spawn(server);
+struct Run {
+  FrameLog log;
+  std::vector<Offset> offsets;
+  Dropouts dropouts;
+  double killed_at;      // monotonic seconds, -1 when the server lived
+  double last_sound_at;  // when the last sound of the recording was heard
+  int exit_code;
+  std::string said;      // the demo's stderr
+};
+
+// Starts the demo once the recording flows, with the load beside it when `loaded`; for
+// KILL_SERVER, kills the server once the music reaches KILL_AT_MS. Waits for the demo's end.
+static Run run_demo(Server *server, const DemoPlan &plan, int loaded) {
+  Run run = {{}, {}, {0, 0, 0}, -1, -1, -1, ""};
+  Demo demo = demo_spawn(*server, plan);
+  Recorder recorder = recorder_spawn(*server);
   char byte = 0;
   int recording = read(recorder.ready, &byte, 1) == 1;
-  EXPECT_TRUE(recording) << file_bytes(server.dir + "/server.log");
-  int status = 0;
+  EXPECT_TRUE(recording) << file_bytes(server->dir + "/server.log");
+  pid_t load = loaded && recording ? load_spawn() : -1;
   if (recording) {
     EXPECT_EQ(write(demo.go, "g", 1), 1);
   }
   close(demo.go);
-  EXPECT_GE(child_wait(demo.pid, 600, &status), 0);
-  if (recording) {
-    EXPECT_EQ(exit_code_of(status), 0);
+  if (plan.action == KILL_SERVER && read(demo.reached, &byte, 1) == 1) {
+    server_kill(server);
+    run.killed_at = now_seconds();
   }
+  close(demo.reached);
+  int status = 0;
+  EXPECT_GE(child_wait(demo.pid, 600, &status), 0);
+  run.exit_code = exit_code_of(status);
+  if (load > 0) load_stop(load);
   close(recorder.stop);
   close(recorder.ready);
   EXPECT_GE(child_wait(recorder.pid, 60, &status), 0);
-  EXPECT_EQ(exit_code_of(status), recording ? 0 : 1);
+  if (plan.action != KILL_SERVER) {
+    EXPECT_EQ(exit_code_of(status), recording ? 0 : 1);
+  }
+  server_stop(server);
+  run.said = file_bytes(server->dir + "/demo.stderr");
+  run.log = frame_log_read(server->dir + "/frames.txt");
+  return run;
+}
+
+// The offsets and dropouts of a run that played through, from its recording.
+static void run_measure(Run *run, const Server &server, double end_ms) {
   record_load(server);
-  return offsets_measured(frame_log_read(server.dir + "/frames.txt"));
+  std::vector<float> music = music_mono(), rec = recorded_mono();
+  long last_found = -1;
+  run->offsets = offsets_measured(run->log, music, rec, end_ms, &last_found);
+  run->dropouts = dropouts_found(music, rec, run->offsets, last_found);
+  long last = -1;
+  for (long i = (long)rec.size() - 1; i >= 0 && last < 0; i--)
+    if (rec[i] != 0) last = i;
+  if (last >= 0) run->last_sound_at = played_time(last);
 }
 
 static void offsets_write(const std::vector<Offset> &offsets, const std::string &path) {
   FILE *file = fopen(path.c_str(), "w");
   for (size_t i = 0; file != NULL && i < offsets.size(); i++)
-    fprintf(file, "%.1f %.2f %.2f\n", offsets[i].music_ms, offsets[i].offset_ms, offsets[i].late_ms);
+    fprintf(file, "%.1f %.2f %.2f %.2f\n", offsets[i].music_ms, offsets[i].read_ms, offsets[i].seen_ms,
+            offsets[i].late_ms);
   if (file != NULL) fclose(file);
 }
 
-// The goals: over at least 60 s of music, the median offset within 10 ms, p95 - p5 at most 20 ms
-// and the first and last 10 s no more than 5 ms apart.
-static void sync_checked(const ServerSetup &c) {
-  Server server = {temp_dir(), {0}, 0};
-  server_start(&server, c);
-  std::vector<Offset> offsets = sync_measured(server);
-  server_stop(&server);
-  offsets_write(offsets, server.dir + "/offsets.txt");
-  Figures f = figures_of(offsets);
-  printf("%s: %d events over %.1f s of music: median %.1f ms, p5 %.1f, p95 %.1f, spread %.1f, drift %.1f (%s)\n",
-         c.name, f.events, f.music_s, f.median, f.p5, f.p95, f.p95 - f.p5, f.drift, server.dir.c_str());
-  EXPECT_GE(f.events, 40);
-  EXPECT_GE(f.music_s, 60);
-  EXPECT_LE(fabs(f.median), 10);
-  EXPECT_LE(f.p95 - f.p5, 20);
-  EXPECT_LE(fabs(f.drift), 5);
+static void figures_print(const char *name, const char *as, const Figures &f) {
+  printf("%s, %s: %d events over %.1f s of music: median %.1f ms, p5 %.1f, p95 %.1f, spread %.1f, drift %.1f\n",
+         name, as, f.events, f.music_s, f.median, f.p5, f.p95, f.p95 - f.p5, f.drift);
 }
 
-TEST(SoundServer, PulseAudioPlaysEachEventWhenTheDemoShowsIt) { sync_checked(pulseaudio_server); }
+// The music measured: 75 s, or XMAS_SYNC_MUSIC_MS (the whole run is 222 s).
+static uint32_t sync_end_ms(void) {
+  const char *asked = getenv("XMAS_SYNC_MUSIC_MS");
+  return asked != NULL && atoi(asked) > 0 ? (uint32_t)atoi(asked) : 75000;
+}
 
-// PipeWire's PulseAudio server reports no latency for a stream or a sink, so the position cannot
-// allow for it there and runs about 20 ms ahead of the sound: a known miss, measured on demand
-// with --gtest_also_run_disabled_tests.
-TEST(SoundServer, DISABLED_PipeWirePlaysEachEventWhenTheDemoShowsIt) { sync_checked(pipewire_server); }
+// The goals, as seen: over at least 60 s of music, the median offset within 3 ms, p95 - p5 at
+// most 8 ms and the first and last 10 s no more than 3 ms apart; no dropout.
+static void sync_checked(const ServerSetup &c, int loaded) {
+  Server server = {temp_dir(), {0}, 0};
+  server_start(&server, c);
+  DemoPlan plan = {JUST_PLAY, sync_end_ms()};
+  Run run = run_demo(&server, plan, loaded);
+  EXPECT_EQ(run.exit_code, 0) << run.said;
+  EXPECT_EQ(run.said, "");
+  run_measure(&run, server, plan.end_ms);
+  offsets_write(run.offsets, server.dir + "/offsets.txt");
+  std::string label = std::string(c.name) + (loaded ? " under load" : "");
+  const char *name = label.c_str();
+  Figures read = figures_of(run.offsets, &Offset::read_ms), seen = figures_of(run.offsets, &Offset::seen_ms);
+  figures_print(name, "as read", read);
+  figures_print(name, "as seen", seen);
+  printf("%s: %d dropouts (longest %.1f ms), fell behind %.1f ms (%s)\n", name, run.dropouts.count,
+         run.dropouts.longest_ms, run.dropouts.behind_ms, server.dir.c_str());
+  EXPECT_GE(seen.events, 40);
+  EXPECT_GE(seen.music_s, 60);
+  EXPECT_LE(fabs(seen.median), 3);
+  EXPECT_LE(seen.p95 - seen.p5, 8);
+  EXPECT_LE(fabs(seen.drift), 3);
+  EXPECT_EQ(run.dropouts.count, 0);
+  EXPECT_LE(run.dropouts.behind_ms, 10);
+}
+
+TEST(SoundServer, PulseAudioPlaysEachEventWhenTheDemoShowsIt) { sync_checked(pulseaudio_server, 0); }
+TEST(SoundServer, PipeWirePlaysEachEventWhenTheDemoShowsIt) { sync_checked(pipewire_server, 0); }
+TEST(SoundServer, PulseAudioUnderLoadNeverRunsDryAndStaysInStep) { sync_checked(pulseaudio_server, 1); }
+TEST(SoundServer, PipeWireUnderLoadNeverRunsDryAndStaysInStep) { sync_checked(pipewire_server, 1); }
+
+// --- the server killed mid-run, and Esc ---
+
+// The largest gap, in ms, between how far the position moved and how far the monotonic clock
+// moved from the last frame before `from` over the next `seconds`; -1 without frames to show it.
+static double pace_error_ms(const FrameLog &log, double from, double seconds) {
+  long k = -1;
+  for (size_t i = 0; i < log.at.size(); i++)
+    if (log.at[i] <= from) k = (long)i;
+  if (k < 0 || log.at.back() < from + seconds) return -1;
+  double worst = 0;
+  for (size_t i = k + 1; i < log.at.size() && log.at[i] <= from + seconds; i++)
+    worst = std::max(worst, fabs((log.ms[i] - log.ms[k]) - (log.at[i] - log.at[k]) * 1000.0));
+  return worst;
+}
+
+static void server_killed_checked(const ServerSetup &c) {
+  Server server = {temp_dir(), {0}, 0};
+  server_start(&server, c);
+  DemoPlan plan = {KILL_SERVER, KILL_AT_MS + (KILLED_FOR_S + 1) * 1000};
+  Run run = run_demo(&server, plan, 0);
+  ASSERT_GT(run.killed_at, 0);
+  double pace = pace_error_ms(run.log, run.killed_at, KILLED_FOR_S);
+  printf("%s killed: the position kept pace within %.1f ms over %d s (%s)\n", c.name, pace, KILLED_FOR_S,
+         server.dir.c_str());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_GE(pace, 0);
+  EXPECT_LE(pace, 50);
+  EXPECT_EQ(run.said, "xmas2004: the sound server went away; playing on in silence, in time\n");
+}
+
+TEST(SoundServer, PulseAudioKilledMidRunThePictureGoesOnInTime) { server_killed_checked(pulseaudio_server); }
+TEST(SoundServer, PipeWireKilledMidRunThePictureGoesOnInTime) { server_killed_checked(pipewire_server); }
+
+// The sound was heard up to the Esc, and not later than 100 ms after it.
+static void escape_checked(const ServerSetup &c) {
+  Server server = {temp_dir(), {0}, 0};
+  server_start(&server, c);
+  DemoPlan plan = {JUST_PLAY, ESCAPE_TEST_MS};
+  Run run = run_demo(&server, plan, 0);
+  run_measure(&run, server, plan.end_ms);
+  double after_ms = (run.last_sound_at - run.log.escape_at) * 1000.0;
+  printf("%s: the last sound was heard %.1f ms after Esc (%s)\n", c.name, after_ms, server.dir.c_str());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_GT(run.log.escape_at, 0);
+  EXPECT_GE(after_ms, -50);
+  EXPECT_LE(after_ms, 100);
+}
+
+TEST(SoundServer, PulseAudioEscapeSilencesTheSound) { escape_checked(pulseaudio_server); }
+TEST(SoundServer, PipeWireEscapeSilencesTheSound) { escape_checked(pipewire_server); }

@@ -31,9 +31,11 @@ static XServer modes_server(bool mode_640) {
   return server;
 }
 
-// The demo in this child process, its sound on SDL's silent device.
+// The demo in this child process, its sound on SDL's silent device, never on a sound server.
 static void demo_exec(void) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("PULSE_SERVER", "unix:/nonexistent/pulse", 1);  // no sound server of the machine
+  setenv("PIPEWIRE_REMOTE", "/nonexistent/pipewire", 1);
   execl(XMAS_DEMO_EXE, XMAS_DEMO_EXE, (char *)NULL);
   _exit(127);
 }

@@ -26,6 +26,8 @@ static Demo demo_start(void) {
   if (demo.pid == 0) {
     setpgid(0, 0);
     freopen("/dev/null", "w", stderr);
+    setenv("PULSE_SERVER", "unix:/nonexistent/pulse", 1);  // no sound server of the machine
+    setenv("PIPEWIRE_REMOTE", "/nonexistent/pipewire", 1);
     execl(XMAS_DEMO_EXE, XMAS_DEMO_EXE, (char *)NULL);
     _exit(127);
   }
