@@ -14,6 +14,7 @@ var XmasAudio = (function () {
   var fromMs = 0;             // where the music starts: 0, or later in the quick mode
   var decodeDone = false;     // the decoding has finished, well or not
   var firstHeardAt = -1;      // performance.now() at the first read past 0
+  var times = {decodeStart: -1, decodeEnd: -1, play: -1};  // performance.now() of each, for the curious
   var stalledSince = -1;      // performance.now() when the context was first seen not running
   var mode = 'idle';          // idle, waiting (play asked, not decoded), playing, silent, stopped
   var note = function (text) {};
@@ -34,12 +35,14 @@ var XmasAudio = (function () {
   function open(bytes) {
     if (!context) { decodeDone = true; return; }
     var copy = bytes.slice().buffer;
+    times.decodeStart = performance.now();
     var decoding = context.decodeAudioData(copy);
     decoding.then(decoded, function () { decoded(null); });
   }
 
   function decoded(result) {
     decodeDone = true;
+    times.decodeEnd = performance.now();
     buffer = result;
     if (result) lengthMs = result.duration * 1000;
     if (mode === 'waiting') play();
@@ -48,6 +51,7 @@ var XmasAudio = (function () {
   // Plays from the start, or on the silent clock when the browser gives no sound.
   function play() {
     if (mode !== 'idle' && mode !== 'waiting') return;
+    if (mode === 'idle') times.play = performance.now();
     if (!context) return silent(fromMs, 'this browser has no Web Audio');
     if (context.state !== 'running') return silent(fromMs, 'the browser did not let it start');
     if (!decodeDone) { mode = 'waiting'; return; }  // the position holds meanwhile
@@ -132,6 +136,7 @@ var XmasAudio = (function () {
     onNote: function (callback) { note = callback; },
     mode: function () { return mode; },
     firstHeardAt: function () { return firstHeardAt; },
+    times: function () { return times; },
     context: function () { return context; },
     reads: null,  // a test sets an array: each read's [performance.now(), ms] is kept
   };

@@ -62,7 +62,9 @@ var XmasPage = (function () {
     XmasAudio.reset(quickStartMs());
     XmasAudio.reads = XmasAudio.reads ? [] : null;
     element('canvas').focus();
-    XmasDemo.start(element('canvas'));
+    XmasDemo.start(element('canvas')).catch(function (error) {
+      note('The demo could not start: ' + error.message);
+    });
   }
 
   // ?from=MS, the quick mode: the music, and so the timeline, start at MS.
@@ -71,9 +73,10 @@ var XmasPage = (function () {
     return from > 0 ? from : 0;
   }
 
-  // Called by the demo when its run is over: Esc, the closing entry or a failure.
-  function ended() {
+  // Called by the demo when its run is over: Esc or the closing entry (code 0), or a failure.
+  function ended(code) {
     times.ended = performance.now();
+    if (code) note('The demo stopped: it could not start in this browser.');
     XmasAudio.stop();
     if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(function () {});
     show('ended', true);
@@ -105,8 +108,9 @@ var XmasPage = (function () {
     element('no').addEventListener('click', function () { answer(false); });
     element('again').addEventListener('click', again);
     document.addEventListener('keydown', keyDown, true);
-    if (XmasDemo.frameMode()) XmasDemo.start(element('canvas'));
-    else ask();
+    if (XmasDemo.frameMode()) return XmasDemo.start(element('canvas'));
+    XmasDemo.prepare().catch(function () {});  // fetched and compiled while the question shows
+    ask();
   }
 
   document.addEventListener('DOMContentLoaded', setUp);

@@ -161,24 +161,34 @@ function answerNoByScript() {
 // The quick mode enters at the closing entries; both runs end on the end line. Without the
 // viewer's gesture a browser that asks for one refuses to start the sound.
 const WHOLE_RUNS = [
-  {name: 'with sound', autoplay: 'no-user-gesture-required', mode: 'playing', note: ''},
+  {name: 'with sound, then played again', autoplay: 'no-user-gesture-required', mode: 'playing', note: '', again: true},
   {name: 'with sound refused', autoplay: 'document-user-activation-required', mode: 'silent', note: 'No sound'},
 ];
+
+// From the answer to the end line: the music position runs with wall time and reaches the end.
+async function wholeRun(page, run) {
+  await until(page, (mode) => XmasAudio.mode() === mode, run.mode);
+  const rate = await positionRate(page, 2);
+  assert.ok(rate > 0.9 && rate < 1.1, `the music position ran at ${rate.toFixed(3)} of wall time`);
+  const note = await page.$eval('#note', (n) => n.hidden ? '' : n.textContent);
+  if (run.note) assert.match(note, new RegExp(run.note));
+  else assert.equal(note, '');
+  await until(page, endLineShown);
+  const position = await page.evaluate(() => XmasAudio.positionMs());
+  assert.ok(position >= CLOSING_MS, `ended at ${position} ms`);
+}
 
 test('whole runs in the quick mode: from the question to the end line, on the silent clock where sound is refused', async (t) => {
   for (const run of WHOLE_RUNS) {
     await t.test(run.name, async () => {
       await withBrowser({autoplay: run.autoplay}, async (browser) => {
         const page = await open(browser, server.url, `?from=${QUICK_FROM_MS}`, answerNoByScript);
-        await until(page, (mode) => XmasAudio.mode() === mode, run.mode);
-        const rate = await positionRate(page, 2);
-        assert.ok(rate > 0.9 && rate < 1.1, `the music position ran at ${rate.toFixed(3)} of wall time`);
-        const note = await page.$eval('#note', (n) => n.hidden ? '' : n.textContent);
-        if (run.note) assert.match(note, new RegExp(run.note));
-        else assert.equal(note, '');
-        await until(page, endLineShown);
-        const position = await page.evaluate(() => XmasAudio.positionMs());
-        assert.ok(position >= CLOSING_MS, `ended at ${position} ms`);
+        await wholeRun(page, run);
+        if (run.again) {
+          await page.click('#again');
+          await until(page, () => XmasPage.runs() === 2 && XmasAudio.mode() !== 'stopped');
+          await wholeRun(page, run);
+        }
         assert.deepEqual(page.errors, []);
       });
     });
