@@ -56,13 +56,30 @@ var XmasAudio = (function () {
     if (context.state !== 'running') return silent(fromMs, 'the browser did not let it start');
     if (!decodeDone) { mode = 'waiting'; return; }  // the position holds meanwhile
     if (buffer === null) return silent(fromMs, 'the browser could not decode it');
+    sourceStart(fromMs, START_LEAD_S);
+  }
+
+  // Schedules the music `lead` seconds ahead, starting `atMs` into it.
+  function sourceStart(atMs, lead) {
     source = context.createBufferSource();
     source.buffer = buffer;
     source.connect(context.destination);
-    var when = context.currentTime + START_LEAD_S;
-    source.start(when, fromMs / 1000);
-    startContextTime = when - fromMs / 1000;
+    var when = context.currentTime + lead;
+    source.start(when, atMs / 1000);
+    startContextTime = when - atMs / 1000;
     mode = 'playing';
+  }
+
+  // The viewer's click or key on a silent page lets a browser that refused start the sound: it
+  // joins at the silent clock's position, and the position goes on from the sound's clock.
+  function join(event) {
+    if (mode !== 'silent' || buffer === null || !context || !event.isTrusted) return;
+    context.resume().then(function () {
+      if (mode !== 'silent' || context.state !== 'running') return;
+      sourceStart(performance.now() - silentStart + START_LEAD_S * 1000, START_LEAD_S);
+      stalledSince = -1;
+      note('');
+    }, function () {});
   }
 
   // From here on the position runs on the page's clock, continuing from `atMs`.
@@ -70,7 +87,8 @@ var XmasAudio = (function () {
     if (source) { try { source.stop(); } catch (error) {} source = null; }
     silentStart = performance.now() - atMs;
     mode = 'silent';
-    note('No sound: ' + why + '. The demo plays in silence, in time.');
+    var hint = buffer !== null && context ? ' A click on the page brings the sound in.' : '';
+    note('No sound: ' + why + '. The demo plays in silence, in time.' + hint);
   }
 
   // Context seconds of the sample the listener hears now: the output timestamp already counts the
@@ -119,6 +137,9 @@ var XmasAudio = (function () {
     stalledSince = -1;
     mode = 'idle';
   }
+
+  document.addEventListener('pointerdown', join);
+  document.addEventListener('keydown', join);
 
   // A tab shown again asks its context to go on, where a browser paused it while hidden.
   document.addEventListener('visibilitychange', function () {

@@ -5,7 +5,7 @@ import {serve, launch, open, until, sleep} from './browser.mjs';
 
 const FRAME_MS = 1000 / 60;
 const CLOSING_MS = 222039;
-const QUICK_FROM_MS = 215000;  // inside the end scroller, seven seconds before the closing entry
+const QUICK_FROM_MS = 212000;  // inside the end scroller, ten seconds before the closing entry
 
 let server;
 before(async () => { server = await serve(); });
@@ -162,7 +162,8 @@ function answerNoByScript() {
 // viewer's gesture a browser that asks for one refuses to start the sound.
 const WHOLE_RUNS = [
   {name: 'with sound, then played again', autoplay: 'no-user-gesture-required', mode: 'playing', note: '', again: true},
-  {name: 'with sound refused', autoplay: 'document-user-activation-required', mode: 'silent', note: 'No sound'},
+  {name: 'with sound refused, until a click brings it in', autoplay: 'document-user-activation-required',
+   mode: 'silent', note: 'No sound', join: true},
 ];
 
 // From the answer to the end line: the music position runs with wall time and reaches the end.
@@ -173,6 +174,13 @@ async function wholeRun(page, run) {
   const note = await page.$eval('#note', (n) => n.hidden ? '' : n.textContent);
   if (run.note) assert.match(note, new RegExp(run.note));
   else assert.equal(note, '');
+  if (run.join) {
+    await page.click('#canvas');
+    await until(page, () => XmasAudio.mode() === 'playing');
+    const joined = await positionRate(page, 2);
+    assert.ok(joined > 0.9 && joined < 1.1, `after the click the position ran at ${joined.toFixed(3)} of wall time`);
+    assert.equal(await page.$eval('#note', (n) => n.hidden), true);
+  }
   await until(page, endLineShown);
   const position = await page.evaluate(() => XmasAudio.positionMs());
   assert.ok(position >= CLOSING_MS, `ended at ${position} ms`);
