@@ -87,7 +87,7 @@ var XmasAudio = (function () {
     if (source) { try { source.stop(); } catch (error) {} source = null; }
     silentStart = performance.now() - atMs;
     mode = 'silent';
-    var hint = buffer !== null && context ? ' A click on the page brings the sound in.' : '';
+    var hint = buffer !== null && context && context.state !== 'closed' ? ' A click on the page brings the sound in.' : '';
     note('No sound: ' + why + '. The demo plays in silence, in time.' + hint);
   }
 

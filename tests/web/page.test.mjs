@@ -161,7 +161,7 @@ function answerNoByScript() {
 // The quick mode enters at the closing entries; both runs end on the end line. Without the
 // viewer's gesture a browser that asks for one refuses to start the sound.
 const WHOLE_RUNS = [
-  {name: 'with sound, then played again', autoplay: 'no-user-gesture-required', mode: 'playing', note: '', again: true},
+  {name: 'with sound, then played again and the sound lost midway', autoplay: 'no-user-gesture-required', mode: 'playing', note: '', again: true},
   {name: 'with sound refused, until a click brings it in', autoplay: 'document-user-activation-required',
    mode: 'silent', note: 'No sound', join: true},
 ];
@@ -181,6 +181,13 @@ async function wholeRun(page, run) {
     assert.ok(joined > 0.9 && joined < 1.1, `after the click the position ran at ${joined.toFixed(3)} of wall time`);
     assert.equal(await page.$eval('#note', (n) => n.hidden), true);
   }
+  if (run.lose) {
+    await page.evaluate(() => XmasAudio.context().close());
+    await until(page, () => XmasAudio.mode() === 'silent');
+    const silent = await positionRate(page, 2);
+    assert.ok(silent > 0.9 && silent < 1.1, `after the loss the position ran at ${silent.toFixed(3)} of wall time`);
+    assert.match(await page.$eval('#note', (n) => n.textContent), /No sound: the browser stopped it/);
+  }
   await until(page, endLineShown);
   const position = await page.evaluate(() => XmasAudio.positionMs());
   assert.ok(position >= CLOSING_MS, `ended at ${position} ms`);
@@ -195,7 +202,7 @@ test('whole runs in the quick mode: from the question to the end line, on the si
         if (run.again) {
           await page.click('#again');
           await until(page, () => XmasPage.runs() === 2 && XmasAudio.mode() !== 'stopped');
-          await wholeRun(page, run);
+          await wholeRun(page, {...run, lose: true});
         }
         assert.deepEqual(page.errors, []);
       });
