@@ -67,6 +67,30 @@ preview: build
 clean:
 	rm -rf $(BUILD)
 
+# The page's tests in headless Chromium (tests/web, node's test runner with puppeteer-core from
+# tests/web/package-lock.json, which never downloads a browser: it drives Debian's chromium).
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8004
+WEB_TEST_ENV = XMAS_WEB_DIR=$(CURDIR)/$(WEB_BUILD)
+.PHONY: web-serve web-test web-test-long web-test-deps
+web-test-deps:
+	@sh scripts/install-deps --web
+	@[ -d tests/web/node_modules/puppeteer-core ] || \
+	  (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+
+# The start question, the music in step with the frames, quick whole runs.
+web-test: web web-test-deps
+	cd tests/web && $(WEB_TEST_ENV) node --test page.test.mjs
+
+# The whole demo in the page on the silent clock (about four minutes).
+web-test-long: web web-test-deps
+	cd tests/web && $(WEB_TEST_ENV) node --test page_long.test.mjs
+
+# The page served on 127.0.0.1 only, for a look in a browser on this machine.
+web-serve: web
+	@echo "make web-serve: open http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
+
 # The sanitizer build (ASan + UBSan): zero reports wanted. Libraries stay loaded to the end of a
 # run (keep_modules preloaded), so leak reports inside a driver name it and its suppression holds.
 SANITIZE_BUILD ?= build-sanitize

@@ -39,6 +39,7 @@ export async function launch({autoplay = 'no-user-gesture-required'} = {}) {
     executablePath: process.env.XMAS_CHROMIUM || '/usr/bin/chromium',
     headless: true,
     pipe: true,
+    protocolTimeout: 900000,  // a wait in the page is one protocol call: the long run's lasts minutes
     userDataDir: profile,
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
            `--autoplay-policy=${autoplay}`, '--window-size=800,600', '--mute-audio'],
