@@ -1,11 +1,12 @@
-# Makefile -- `make run` plays the demo, `make test` builds and runs the tests, `make video` exports it
+# Makefile -- `make run` plays the demo, `make test` builds and runs the tests, `make video` exports it,
+# `make web` builds the browser version
 BUILD ?= build
 JOBS ?= 2
 SCALE ?= 1
 # The server keeps running when its last client leaves: a reset would drop the next connection.
 XVFB = xvfb-run -a -s "-noreset -screen 0 1024x768x24"
 
-.PHONY: run test video preview build deps clean
+.PHONY: run test video preview build deps clean web
 
 deps:
 	@sh scripts/install-deps
@@ -13,6 +14,15 @@ deps:
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j$(JOBS)
+
+# The browser build: build-web/ holds index.html, demo.js and demo.wasm, for any static host.
+# emcc finds its JavaScript tools (acorn) through NODE_PATH.
+WEB_BUILD ?= build-web
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+web:
+	@sh scripts/install-deps --web
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j$(JOBS)
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -65,7 +75,7 @@ preview: build
 	  -c:v libwebp_anim -lossless 0 -quality 60 -compression_level 6 -loop 0 docs/preview.webp
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD)
 
 # The page's tests in headless Chromium (tests/web, node's test runner with puppeteer-core from
 # tests/web/package-lock.json, which never downloads a browser: it drives Debian's chromium).
