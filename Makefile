@@ -79,7 +79,6 @@ clean:
 
 # The page's tests in headless Chromium (tests/web, node's test runner with puppeteer-core from
 # tests/web/package-lock.json, which never downloads a browser: it drives Debian's chromium).
-WEB_BUILD ?= build-web
 WEB_PORT ?= 8004
 WEB_TEST_ENV = XMAS_WEB_DIR=$(CURDIR)/$(WEB_BUILD)
 .PHONY: web-serve web-test web-test-long web-test-deps

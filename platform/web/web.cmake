@@ -10,7 +10,8 @@ set(XMAS_WEB_PLATFORM_SOURCES
   platform/web/ff_webgl.cpp
   platform/web/web_window.cpp
   platform/web/web_clock.cpp
-  platform/web/web_sound.cpp)
+  platform/web/web_sound.cpp
+  platform/web/web_live.cpp)
 
 add_library(xmas_web_core STATIC ${XMAS_CORE_SOURCES} ${XMAS_WEB_PLATFORM_SOURCES})
 target_include_directories(xmas_web_core PUBLIC ${CMAKE_SOURCE_DIR})
@@ -18,11 +19,16 @@ target_link_libraries(xmas_web_core PUBLIC xmas_assets)
 
 set(XMAS_WEB_LINK_OPTIONS
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
-  -sENVIRONMENT=web -sEXIT_RUNTIME=0)
+  -sENVIRONMENT=web -sEXIT_RUNTIME=0
+  # web/launch.js makes a fresh instance of the compiled module for every run.
+  -sMODULARIZE=1 -sEXPORT_NAME=createXmasDemo)
 
 # The page's program: demo.js and demo.wasm beside index.html.
 add_executable(demo platform/web/web_main.cpp)
 target_link_libraries(demo xmas_web_core)
 target_link_options(demo PRIVATE ${XMAS_WEB_LINK_OPTIONS})
 set_target_properties(demo PROPERTIES SUFFIX ".js")
-configure_file(${CMAKE_SOURCE_DIR}/platform/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+# The page around it: the start question, the sound, the end line (web/).
+foreach(file index.html page.css page.js launch.js audio.js)
+  configure_file(${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
+endforeach()

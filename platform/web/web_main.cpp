@@ -1,6 +1,6 @@
 // web_main.cpp -- the browser build's entry: start-up, then frames driven by the browser, live or at a set time
 //
-// The page's address chooses the run: index.html plays the demo on the silent clock;
+// The page's address chooses the run: index.html plays the demo live (web_live.cpp);
 // index.html?at=MS renders, on the virtual clock at 60 fps from the start of the entry holding MS,
 // every frame up to the first at or after MS, leaves that one on the canvas and sets the title to
 // "frame MS"; index.html?bench&fps=N[&start=MS&end=MS] times the frames of every entry played and
@@ -8,6 +8,7 @@
 // entry entered is left in window.entryStartMs.
 #include "platform/platform.h"
 #include "platform/web/ff.h"
+#include "platform/web/web_live.h"
 #include "runtime/arena.h"
 #include "runtime/driver.h"
 #include "runtime/music.h"
@@ -27,7 +28,6 @@ struct WebRun {
   uint32_t previous_ms;  // the previous frame's music time
   int elapsed_ms;
   int fps;
-  double live_started;   // performance.now() at the first live frame
 };
 
 static WebRun run;
@@ -142,25 +142,9 @@ static void web_bench_mode(void) {
   }
 }
 
-// Live: the music position is the time since the first frame, on the silent clock.
-static void web_live_mode(void) {
-  double now = emscripten_get_now();
-  if (run.frame == 0) run.live_started = now;
-  uint32_t music_ms = (uint32_t)(now - run.live_started);
-  if (quit_flag || run.entry->effect_count == 0) {
-    emscripten_cancel_main_loop();
-    music_close();
-    window_destroy();
-    EM_ASM({ document.title = 'ended'; });
-    return;
-  }
-  web_frame_at(music_ms);
-}
-
 static void web_frame(void) {
   if (web_at_ms >= 0) web_frame_mode();
-  else if (web_bench) web_bench_mode();
-  else web_live_mode();
+  else web_bench_mode();
 }
 
 int main(int argc, char **argv) {
@@ -168,6 +152,7 @@ int main(int argc, char **argv) {
   web_bench = web_query_number("bench") >= 0;
   long fps = web_query_number("fps"), start = web_query_number("start");
   web_bench_end_ms = web_query_number("end");
+  if (web_at_ms < 0 && !web_bench) return web_live_main();
   if (web_start()) return 1;
   if (web_bench_end_ms < 0) web_bench_end_ms = timeline[WEB_ENTRIES - 1].start_ms;
   if (web_at_ms >= 0) start = scene_at(timeline, (uint32_t)web_at_ms)->start_ms;
