@@ -8,13 +8,6 @@ XVFB = xvfb-run -a -s "-noreset -screen 0 1024x768x24"
 
 .PHONY: run test video preview build deps clean web
 
-deps:
-	@sh scripts/install-deps
-
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) -j$(JOBS)
-
 # The browser build: build-web/ holds index.html, demo.js and demo.wasm, for any static host.
 # emcc finds its JavaScript tools (acorn) through NODE_PATH.
 WEB_BUILD ?= build-web
@@ -24,6 +17,13 @@ web:
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j$(JOBS)
 
+deps:
+	@sh scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DXMAS_WEB_BUILD=$(abspath $(WEB_BUILD))
+	cmake --build $(BUILD) -j$(JOBS)
+
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  echo "make run: no display to open a window on; capture frames instead: xvfb-run -a $(BUILD)/xmas2004-capture --png DIR"; \
@@ -31,15 +31,16 @@ run: build
 	fi
 	$(BUILD)/xmas2004
 
-# The test programs, then short runs of the sanitizer build and of the fuzz targets.
-test: build
+# The test programs (the browser build's among them), then short runs of the sanitizer build and of
+# the fuzz targets.
+test: build web
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j$(JOBS) -LE long
 	$(MAKE) --no-print-directory sanitize-short fuzz-short
 
 # Runs too long for `make test`: the test programs labelled `long`, the whole demo in the
 # sanitizer build and ten minutes of each fuzz target.
 .PHONY: check-long
-check-long: build
+check-long: build web
 	@sh scripts/install-deps --sound-servers
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j1 -L long
 	$(MAKE) --no-print-directory sanitize-full fuzz

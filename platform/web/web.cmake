@@ -26,3 +26,10 @@ target_link_libraries(demo xmas_web_core)
 target_link_options(demo PRIVATE ${XMAS_WEB_LINK_OPTIONS})
 set_target_properties(demo PROPERTIES SUFFIX ".js")
 configure_file(${CMAKE_SOURCE_DIR}/platform/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+
+# The fixed-function layer's test page, drawn from the same calls as the native reference.
+add_executable(ff_cases tests/ff/ff_cases_web.cpp tests/ff/ff_cases.cpp)
+target_link_libraries(ff_cases xmas_web_core)
+target_link_options(ff_cases PRIVATE ${XMAS_WEB_LINK_OPTIONS})
+set_target_properties(ff_cases PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+configure_file(${CMAKE_SOURCE_DIR}/tests/ff/ff_cases.html ${CMAKE_BINARY_DIR}/tests/ff_cases.html COPYONLY)
