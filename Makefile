@@ -8,13 +8,6 @@ XVFB = xvfb-run -a -s "-noreset -screen 0 1024x768x24"
 
 .PHONY: run test video preview build deps clean web
 
-deps:
-	@sh scripts/install-deps
-
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) -j$(JOBS)
-
 # The browser build: build-web/ holds index.html, demo.js and demo.wasm, for any static host.
 # emcc finds its JavaScript tools (acorn) through NODE_PATH.
 WEB_BUILD ?= build-web
@@ -24,6 +17,13 @@ web:
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j$(JOBS)
 
+deps:
+	@sh scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DXMAS_WEB_BUILD=$(abspath $(WEB_BUILD))
+	cmake --build $(BUILD) -j$(JOBS)
+
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  echo "make run: no display to open a window on; capture frames instead: xvfb-run -a $(BUILD)/xmas2004-capture --png DIR"; \
@@ -31,15 +31,16 @@ run: build
 	fi
 	$(BUILD)/xmas2004
 
-# The test programs, then short runs of the sanitizer build and of the fuzz targets.
-test: build
+# The test programs (the browser build's among them), then short runs of the sanitizer build and of
+# the fuzz targets.
+test: build web web-test-deps
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j$(JOBS) -LE long
 	$(MAKE) --no-print-directory sanitize-short fuzz-short
 
 # Runs too long for `make test`: the test programs labelled `long`, the whole demo in the
 # sanitizer build and ten minutes of each fuzz target.
 .PHONY: check-long
-check-long: build
+check-long: build web web-test-deps
 	@sh scripts/install-deps --sound-servers
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j1 -L long
 	$(MAKE) --no-print-directory sanitize-full fuzz
@@ -77,23 +78,14 @@ preview: build
 clean:
 	rm -rf $(BUILD) $(WEB_BUILD)
 
-# The page's tests in headless Chromium (tests/web, node's test runner with puppeteer-core from
-# tests/web/package-lock.json, which never downloads a browser: it drives Debian's chromium).
+# The page's tests (tests/web/*.test.mjs) drive headless Chromium with puppeteer-core, installed
+# from tests/web/package-lock.json; it never downloads a browser: it drives Debian's chromium.
 WEB_PORT ?= 8004
-WEB_TEST_ENV = XMAS_WEB_DIR=$(CURDIR)/$(WEB_BUILD)
-.PHONY: web-serve web-test web-test-long web-test-deps
+.PHONY: web-serve web-test-deps
 web-test-deps:
 	@sh scripts/install-deps --web
 	@[ -d tests/web/node_modules/puppeteer-core ] || \
 	  (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
-
-# The start question, the music in step with the frames, quick whole runs.
-web-test: web web-test-deps
-	cd tests/web && $(WEB_TEST_ENV) node --test page.test.mjs
-
-# The whole demo in the page on the silent clock (about four minutes).
-web-test-long: web web-test-deps
-	cd tests/web && $(WEB_TEST_ENV) node --test page_long.test.mjs
 
 # The page served on 127.0.0.1 only, for a look in a browser on this machine.
 web-serve: web

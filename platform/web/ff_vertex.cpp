@@ -44,9 +44,11 @@ static void ff_batch_flush(void) {
   ff_batch_count = 0;
 }
 
-// A quad a b c d becomes a b d and b c d, so each triangle ends on d, the quad's flat-shading vertex.
+// A quad a b c d is cut along a-c, as Mesa cuts it, so smooth colours run the same way; under flat
+// shading it becomes a b d and b c d instead, so each triangle ends on d, the quad's colour vertex.
 static void ff_quad_emit(void) {
-  static const int order[6] = {0, 1, 3, 1, 2, 3};
+  static const int smooth_order[6] = {0, 1, 2, 0, 2, 3}, flat_order[6] = {0, 1, 3, 1, 2, 3};
+  const int *order = ff->state.shade_model == GL_FLAT ? flat_order : smooth_order;
   for (int i = 0; i < 6; i++) ff_batch[ff_batch_count++] = ff_quad[order[i]];
   ff_quad_count = 0;
 }
