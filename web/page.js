@@ -35,9 +35,9 @@ var XmasPage = (function () {
   function begin() {
     times = {answer: performance.now(), firstFrame: -1, ended: -1};
     XmasAudio.unlock();
+    note('');
     var canvas = freshCanvas();
     if (wantFullscreen) fullscreenEnter(canvas);
-    note('');
     // Started after the key that answered is done, so the demo never sees it.
     setTimeout(launch, 0);
   }

@@ -10,6 +10,7 @@
 #include "runtime/loading.h"
 #include "runtime/music.h"
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 #include <stdio.h>
 
 enum { LIVE_PAUSE_MS = 500 };  // between the loading screen and the music, as on the desktop
@@ -35,11 +36,13 @@ EM_JS(void, live_page_ended, (int code), {
   else document.title = 'ended';
 });
 
+// The run's keys are let go with its canvas, so a run played again is the only one listening.
 static void live_end(int code) {
   emscripten_cancel_main_loop();
   music_close();
   arena_release();
   window_destroy();
+  emscripten_html5_remove_all_event_listeners();
   live_page_ended(code);
 }
 

@@ -11,8 +11,10 @@ let server;
 before(async () => { server = await serve(); });
 after(async () => { await server.close(); });
 
-// Runs in the page before its scripts: counts full-screen requests and keeps each music source's
-// start, so the tests know the AudioContext's own schedule without asking the page's code.
+// Runs in the page before its scripts: counts full-screen requests, keeps each music source's
+// start and, at the start of every animation frame, the AudioContext's output timestamp, so the
+// tests know what is heard without asking the page's code. This frame callback was asked for
+// before the demo's, so each frame it runs first, just before the demo reads its position.
 function watchPage() {
   window.fullscreenAsks = [];
   const request = Element.prototype.requestFullscreen;
@@ -27,6 +29,16 @@ function watchPage() {
     window.sourceStarts.push({when: Math.max(when, now), offset});
     return start.apply(this, arguments);
   };
+  window.outputStamps = [];
+  const stamp = () => {
+    const context = window.XmasAudio && XmasAudio.context();
+    if (context && context.state === 'running') {
+      const {contextTime, performanceTime} = context.getOutputTimestamp();
+      window.outputStamps.push({contextTime, performanceTime, at: performance.now()});
+    }
+    requestAnimationFrame(stamp);
+  };
+  requestAnimationFrame(stamp);
 }
 
 const questionShown = () => !document.getElementById('question').hidden;
@@ -96,15 +108,7 @@ test('sound and picture in step: every frame reads within a frame of the AudioCo
     await page.evaluate(() => { XmasAudio.reads = []; });
     await page.click('#no');
     await until(page, () => XmasAudio.firstHeardAt() > 0);
-    const stamps = [];
-    const takeStamps = async (seconds) => {
-      for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(200))
-        stamps.push(await page.evaluate(() => {
-          const stamp = XmasAudio.context().getOutputTimestamp();
-          return {contextTime: stamp.contextTime, performanceTime: stamp.performanceTime};
-        }));
-    };
-    await takeStamps(12);
+    await sleep(12000);
     // Hidden for three seconds behind another tab, then shown again.
     const other = await browser.newPage();
     await other.bringToFront();
@@ -112,9 +116,9 @@ test('sound and picture in step: every frame reads within a frame of the AudioCo
     await sleep(3000);
     await page.bringToFront();
     await until(page, () => !document.hidden);
-    await takeStamps(10);
-    const {reads, starts, mode} = await page.evaluate(() => ({
-      reads: XmasAudio.reads, starts: window.sourceStarts, mode: XmasAudio.mode()}));
+    await sleep(10000);
+    const {reads, starts, stamps, mode} = await page.evaluate(() => ({
+      reads: XmasAudio.reads, starts: window.sourceStarts, stamps: window.outputStamps, mode: XmasAudio.mode()}));
     assert.equal(mode, 'playing');
     assert.equal(starts.length, 1);
     const heard = reads.filter(([at, ms]) => ms > 0);
@@ -124,7 +128,7 @@ test('sound and picture in step: every frame reads within a frame of the AudioCo
     for (let i = 0; i < heard.length; i++) {
       const [at, ms] = heard[i];
       if (i > 0) assert.ok(ms >= heard[i - 1][1], `the position went back from ${heard[i - 1][1]} to ${ms}`);
-      const stamp = stamps.reduce((a, b) => Math.abs(b.performanceTime - at) < Math.abs(a.performanceTime - at) ? b : a);
+      const stamp = stamps.reduce((a, b) => Math.abs(b.at - at) < Math.abs(a.at - at) ? b : a);
       offsets.push(ms - outputPositionMs(stamp, starts[0], at));
     }
     const worst = offsets.reduce((a, b) => Math.abs(b) > Math.abs(a) ? b : a);
