@@ -1,5 +1,7 @@
 // web_main.cpp -- the browser build's entry: start-up, then frames driven by the browser, live or at a set time
 //
+// main() runs when demo.js has loaded: the start-up, then the browser calls web_frame once per
+// animation frame (emscripten_set_main_loop). Esc is heard in web_window.cpp.
 // The page's address chooses the run: index.html plays the demo on the silent clock;
 // index.html?at=MS renders, on the virtual clock at 60 fps from the start of the entry holding MS,
 // every frame up to the first at or after MS, leaves that one on the canvas and sets the title to
@@ -27,7 +29,7 @@ struct WebRun {
   uint32_t previous_ms;  // the previous frame's music time
   int elapsed_ms;
   int fps;
-  double live_started;   // performance.now() at the first live frame
+  double live_started;   // performance.now() at the last live frame
 };
 
 static WebRun run;
@@ -72,7 +74,20 @@ static void web_run_enter(uint32_t music_ms, int fps) {
   run.fps = fps;
 }
 
-// Renders one frame at `music_ms`, with frame_ms and elapsed_ms derived as the main loop does.
+// A live frame: as the main loop's, with frame_ms the wall time since the last frame.
+static void web_live_frame(uint32_t music_ms) {
+  double now = emscripten_get_now();
+  int frame_ms = run.frame == 0 ? 0 : (int)(now - run.live_started);
+  run.live_started = now;
+  run.elapsed_ms += frame_ms;
+  run.entry = scene_advance(run.entry, music_ms);
+  scene_run(run.entry, (int)music_ms, run.elapsed_ms, frame_ms);
+  window_swap();
+  run.frame++;
+}
+
+// Renders one frame at `music_ms` of the virtual clock, with frame_ms and elapsed_ms derived from
+// the frame times as the capture program derives them.
 static void web_frame_at(uint32_t music_ms) {
   int frame_ms = (int)(music_ms - run.previous_ms);
   run.elapsed_ms += frame_ms;
@@ -106,12 +121,22 @@ static void web_gl_wait(void) {
   ff_read_pixels_rgb(1, 1, pixel);
 }
 
+// Each frame's time goes to the page as it is taken, so the page can give medians.
+static void web_bench_frame(int entry, double ms) {
+  EM_ASM({
+    window.benchFrames = window.benchFrames || [];
+    (window.benchFrames[$0] = window.benchFrames[$0] || []).push($1);
+  }, entry, ms);
+}
+
 static void web_bench_report(void) {
   EM_ASM({ window.benchResult = []; });
   for (int e = 0; e < WEB_ENTRIES; e++) {
     if (bench_frames[e] == 0) continue;
-    EM_ASM({ window.benchResult.push({entry: $0, frames: $1, ms: $2, layerMs: $3}); }, e, bench_frames[e],
-           bench_seconds[e] * 1000.0 / bench_frames[e], bench_layer_seconds[e] * 1000.0 / bench_frames[e]);
+    EM_ASM({
+      var times = window.benchFrames[$0].slice().sort(function(a, b) { return a - b; });
+      window.benchResult.push({entry: $0, frames: $1, ms: $2, layerMs: $3, medianMs: times[times.length >> 1]});
+    }, e, bench_frames[e], bench_seconds[e] * 1000.0 / bench_frames[e], bench_layer_seconds[e] * 1000.0 / bench_frames[e]);
   }
   EM_ASM({ document.title = 'bench done'; });
 }
@@ -135,6 +160,7 @@ static void web_bench_mode(void) {
     double t1 = emscripten_get_now();
     bench_seconds[entry] += (t1 - t0) / 1000.0;
     bench_frames[entry]++;
+    web_bench_frame(entry, t1 - t0);
     ff_webgl_muted = 1;
     scene_run(run.entry, (int)music_ms, run.elapsed_ms, 0);
     ff_webgl_muted = 0;
@@ -142,11 +168,9 @@ static void web_bench_mode(void) {
   }
 }
 
-// Live: the music position is the time since the first frame, on the silent clock.
+// Live: the frame shows the music's position, as the sound output reports it.
 static void web_live_mode(void) {
-  double now = emscripten_get_now();
-  if (run.frame == 0) run.live_started = now;
-  uint32_t music_ms = (uint32_t)(now - run.live_started);
+  uint32_t music_ms = music_position_ms();
   if (quit_flag || run.entry->effect_count == 0) {
     emscripten_cancel_main_loop();
     music_close();
@@ -154,7 +178,7 @@ static void web_live_mode(void) {
     EM_ASM({ document.title = 'ended'; });
     return;
   }
-  web_frame_at(music_ms);
+  web_live_frame(music_ms);
 }
 
 static void web_frame(void) {
@@ -172,6 +196,7 @@ int main(int argc, char **argv) {
   if (web_bench_end_ms < 0) web_bench_end_ms = timeline[WEB_ENTRIES - 1].start_ms;
   if (web_at_ms >= 0) start = scene_at(timeline, (uint32_t)web_at_ms)->start_ms;
   web_run_enter(start > 0 ? (uint32_t)start : 0, fps > 0 ? (int)fps : 60);
+  if (web_at_ms < 0 && !web_bench) run.elapsed_ms = 0;  // as the main loop counts it
   emscripten_set_main_loop(web_frame, 0, 0);
   return 0;
 }
