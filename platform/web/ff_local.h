@@ -76,6 +76,7 @@ struct FfVertex {
 enum { FF_TEXELS_RGB, FF_TEXELS_RGBA, FF_TEXELS_ALPHA };
 
 extern FfContext *ff;          // the current context
+extern unsigned ff_state_serial;  // moves on whenever state a draw depends on may have changed
 extern int ff_context_index;   // its index; 0 is the canvas's own
 
 // ff_state.cpp

@@ -39,6 +39,7 @@ static float *ff_matrix_current(void) { return ff_matrix_top(ff_mode_index(ff->s
 
 // The current matrix times m, as every glMultMatrix-like call does.
 static void ff_matrix_apply(const float *m) {
+  ff_state_serial++;
   float *top = ff_matrix_current();
   ff_matrix_multiply(top, top, m);
 }
@@ -52,8 +53,16 @@ static void ff_matrix_apply_doubles(const double *m) {
 extern "C" {
 
 void glMatrixMode(GLenum mode) { ff->state.matrix_mode = mode; }
-void glLoadIdentity(void) { ff_matrix_identity(ff_matrix_current()); }
-void glLoadMatrixf(const GLfloat *m) { memcpy(ff_matrix_current(), m, 16 * sizeof(float)); }
+void glLoadIdentity(void) {
+  ff_state_serial++;
+  ff_matrix_identity(ff_matrix_current());
+}
+
+void glLoadMatrixf(const GLfloat *m) {
+  ff_state_serial++;
+  memcpy(ff_matrix_current(), m, 16 * sizeof(float));
+}
+
 void glMultMatrixf(const GLfloat *m) { ff_matrix_apply(m); }
 
 void glPushMatrix(void) {
@@ -67,6 +76,7 @@ void glPushMatrix(void) {
 void glPopMatrix(void) {
   int mode = ff_mode_index(ff->state.matrix_mode);
   if (ff->matrix_depth[mode] > 0) ff->matrix_depth[mode]--;
+  ff_state_serial++;
 }
 
 void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {

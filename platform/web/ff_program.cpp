@@ -217,6 +217,7 @@ struct FfDrawState {
 
 enum { FF_PENDING = 16384 };
 static FfDrawState pending_state;
+static unsigned pending_serial;  // ff_state_serial when pending_state was taken
 static FfVertex pending[FF_PENDING];
 static int pending_count;
 
@@ -292,6 +293,12 @@ static void ff_draw_state_take(FfDrawState *d, unsigned mode) {
 
 // Joins the draw to the pending ones when they share their state, else sends those first.
 void ff_draw(unsigned mode, const FfVertex *vertices, int count) {
+  int fits = pending_count + count <= FF_PENDING;
+  if (pending_count > 0 && fits && ff_state_serial == pending_serial && mode == pending_state.mode) {
+    memcpy(pending + pending_count, vertices, (size_t)count * sizeof(FfVertex));
+    pending_count += count;
+    return;
+  }
   static FfDrawState now;
   memset(&now, 0, sizeof now);
   ff_draw_state_take(&now, mode);
@@ -299,6 +306,7 @@ void ff_draw(unsigned mode, const FfVertex *vertices, int count) {
     ff_flush();
   if (count > FF_PENDING) return;  // never: immediate mode sends batches smaller than this
   if (pending_count == 0) memcpy(&pending_state, &now, sizeof now);
+  pending_serial = ff_state_serial;
   memcpy(pending + pending_count, vertices, (size_t)count * sizeof(FfVertex));
   pending_count += count;
 }

@@ -6,6 +6,7 @@
 static FfContext ff_contexts[FF_CONTEXTS];
 static int ff_context_count = 1;
 FfContext *ff = &ff_contexts[0];
+unsigned ff_state_serial;
 int ff_context_index;
 
 static void ff_set4(float *out, float a, float b, float c, float d) {
@@ -56,6 +57,7 @@ int ff_context_make_current(int index) {
   if (index < 0 || index >= ff_context_count) return 0;
   ff = &ff_contexts[index];
   ff_context_index = index;
+  ff_state_serial++;
   ff_draw_bind_framebuffer(ff->framebuffer);
   return 1;
 }
@@ -80,38 +82,74 @@ static unsigned char *ff_capability(GLenum cap) {
 extern "C" {
 
 void glEnable(GLenum cap) {
+  ff_state_serial++;
   unsigned char *flag = ff_capability(cap);
   if (flag) *flag = 1;
 }
 
 void glDisable(GLenum cap) {
+  ff_state_serial++;
   unsigned char *flag = ff_capability(cap);
   if (flag) *flag = 0;
 }
 
-void glBlendFunc(GLenum src, GLenum dst) { ff->state.blend_src = src, ff->state.blend_dst = dst; }
-void glDepthMask(GLboolean flag) { ff->state.depth_mask = flag != 0; }
-void glDepthFunc(GLenum func) { ff->state.depth_func = func; }
-void glCullFace(GLenum mode) { ff->state.cull_mode = mode; }
-void glFrontFace(GLenum mode) { ff->state.front_face = mode; }
-void glShadeModel(GLenum mode) { ff->state.shade_model = mode; }
-void glLineWidth(GLfloat width) { ff->state.line_width = width; }
+void glBlendFunc(GLenum src, GLenum dst) {
+  ff_state_serial++;
+  ff->state.blend_src = src, ff->state.blend_dst = dst;
+}
+
+void glDepthMask(GLboolean flag) {
+  ff_state_serial++;
+  ff->state.depth_mask = flag != 0;
+}
+
+void glDepthFunc(GLenum func) {
+  ff_state_serial++;
+  ff->state.depth_func = func;
+}
+
+void glCullFace(GLenum mode) {
+  ff_state_serial++;
+  ff->state.cull_mode = mode;
+}
+
+void glFrontFace(GLenum mode) {
+  ff_state_serial++;
+  ff->state.front_face = mode;
+}
+
+void glShadeModel(GLenum mode) {
+  ff_state_serial++;
+  ff->state.shade_model = mode;
+}
+
+void glLineWidth(GLfloat width) {
+  ff_state_serial++;
+  ff->state.line_width = width;
+}
+
 void glFinish(void) {}
 void glFlush(void) {}
 
 void glColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
+  ff_state_serial++;
   unsigned char *m = ff->state.color_mask;
   m[0] = r != 0, m[1] = g != 0, m[2] = b != 0, m[3] = a != 0;
 }
 
-void glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { ff_set4(ff->state.clear_color, r, g, b, a); }
+void glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+  ff_state_serial++;
+  ff_set4(ff->state.clear_color, r, g, b, a);
+}
 
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+  ff_state_serial++;
   int *v = ff->state.viewport;
   v[0] = x, v[1] = y, v[2] = width, v[3] = height;
 }
 
 void glScissor(GLint x, GLint y, GLsizei width, GLsizei height) {
+  ff_state_serial++;
   int *v = ff->state.scissor;
   v[0] = x, v[1] = y, v[2] = width, v[3] = height;
 }
@@ -119,6 +157,7 @@ void glScissor(GLint x, GLint y, GLsizei width, GLsizei height) {
 void glClear(GLbitfield mask) { ff_draw_clear(mask); }
 
 void glFogf(GLenum name, GLfloat value) {
+  ff_state_serial++;
   FfState *s = &ff->state;
   if (name == GL_FOG_MODE) s->fog_mode = (unsigned)value;
   else if (name == GL_FOG_START) s->fog_start = value;
@@ -132,12 +171,14 @@ void glFogi(GLenum name, GLint value) {
 }
 
 void glFogfv(GLenum name, const GLfloat *values) {
+  ff_state_serial++;
   if (name == GL_FOG_COLOR) memcpy(ff->state.fog_color, values, sizeof ff->state.fog_color);
   else glFogf(name, values[0]);
 }
 
 // A position is kept in eye space, transformed by the modelview matrix of the moment it was set.
 void glLightfv(GLenum light, GLenum name, const GLfloat *values) {
+  ff_state_serial++;
   if (light < GL_LIGHT0 || light >= GL_LIGHT0 + FF_LIGHTS) return;
   FfLight *l = &ff->state.lights[light - GL_LIGHT0];
   if (name == GL_AMBIENT) memcpy(l->ambient, values, sizeof l->ambient);
@@ -145,9 +186,13 @@ void glLightfv(GLenum light, GLenum name, const GLfloat *values) {
   else if (name == GL_POSITION) ff_transform(ff_matrix_top(FF_MODELVIEW), values, l->position);
 }
 
-void glColorMaterial(GLenum face, GLenum mode) { ff->state.color_material_mode = mode; }
+void glColorMaterial(GLenum face, GLenum mode) {
+  ff_state_serial++;
+  ff->state.color_material_mode = mode;
+}
 
 void glTexEnvi(GLenum target, GLenum name, GLint value) {
+  ff_state_serial++;
   if (target == GL_TEXTURE_ENV && name == GL_TEXTURE_ENV_MODE) ff->state.tex_env_mode = (unsigned)value;
 }
 
@@ -160,6 +205,7 @@ void glPushAttrib(GLbitfield mask) {
 }
 
 void glPopAttrib(void) {
+  ff_state_serial++;
   if (ff->attrib_depth == 0) return;
   ff->state = ff->attrib_stack[--ff->attrib_depth];
 }
@@ -172,6 +218,7 @@ void glPushClientAttrib(GLbitfield mask) {
 
 // Only the groups that were pushed come back.
 void glPopClientAttrib(void) {
+  ff_state_serial++;
   if (ff->client_depth == 0) return;
   int at = --ff->client_depth;
   unsigned mask = ff->client_stack_bits[at];

@@ -67,6 +67,7 @@ static unsigned char *ff_image_rgba(int width, int height, GLenum format, const 
 
 static void ff_texture_upload(GLint level, GLint internal, int width, int height, GLenum format, const void *pixels) {
   int texels = ff_internal_texels(internal);
+  ff_state_serial++;  // the texture's base format may change the shader
   if (ff->state.bound_texture < FF_TEXTURE_NAMES && level == 0) ff_texels[ff->state.bound_texture] = (unsigned char)texels;
   if (pixels == NULL) {
     ff_webgl_texture_image(level, width, height, NULL);
@@ -85,6 +86,7 @@ void glGenTextures(GLsizei count, GLuint *names) { ff_webgl_gen_textures(count, 
 void glBindTexture(GLenum target, GLuint texture) {
   if (target != GL_TEXTURE_2D) return;
   ff->state.bound_texture = texture;
+  ff_state_serial++;
   ff_webgl_texture_bind(texture);
 }
 

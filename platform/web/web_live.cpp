@@ -1,5 +1,6 @@
 // web_live.cpp -- the live run in the page: the loading screen, the pause, then every frame at the music position
 #include "platform/web/web_live.h"
+#include "platform/web/web_sound.h"
 #include "platform/platform.h"
 #include "gfx/extensions.h"
 #include "gfx/rtt.h"
@@ -93,6 +94,7 @@ static int live_failure(const char *text) {
 }
 
 int web_live_main(void) {
+  web_sound_use_page();
   if (!window_create(640, 480, 32, 0, "we are gzrm44tokqlwe")) return live_failure(platform_last_error());
   if (!rtt_init()) return live_failure("raaaaa");
   if (!has_gl_extension("GL_ARB_texture_cube_map")) return live_failure("extension missing -> abort (haha)");

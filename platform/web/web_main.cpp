@@ -1,5 +1,7 @@
 // web_main.cpp -- the browser build's entry: start-up, then frames driven by the browser, live or at a set time
 //
+// main() runs when demo.js has loaded: the start-up, then the browser calls a frame function once
+// per animation frame (emscripten_set_main_loop). Esc is heard in web_window.cpp.
 // The page's address chooses the run: index.html plays the demo live (web_live.cpp);
 // index.html?at=MS renders, on the virtual clock at 60 fps from the start of the entry holding MS,
 // every frame up to the first at or after MS, leaves that one on the canvas and sets the title to
@@ -72,7 +74,8 @@ static void web_run_enter(uint32_t music_ms, int fps) {
   run.fps = fps;
 }
 
-// Renders one frame at `music_ms`, with frame_ms and elapsed_ms derived as the main loop does.
+// Renders one frame at `music_ms` of the virtual clock, with frame_ms and elapsed_ms derived from
+// the frame times as the capture program derives them.
 static void web_frame_at(uint32_t music_ms) {
   int frame_ms = (int)(music_ms - run.previous_ms);
   run.elapsed_ms += frame_ms;
@@ -106,12 +109,22 @@ static void web_gl_wait(void) {
   ff_read_pixels_rgb(1, 1, pixel);
 }
 
+// Each frame's time goes to the page as it is taken, so the page can give medians.
+static void web_bench_frame(int entry, double ms) {
+  EM_ASM({
+    window.benchFrames = window.benchFrames || [];
+    (window.benchFrames[$0] = window.benchFrames[$0] || []).push($1);
+  }, entry, ms);
+}
+
 static void web_bench_report(void) {
   EM_ASM({ window.benchResult = []; });
   for (int e = 0; e < WEB_ENTRIES; e++) {
     if (bench_frames[e] == 0) continue;
-    EM_ASM({ window.benchResult.push({entry: $0, frames: $1, ms: $2, layerMs: $3}); }, e, bench_frames[e],
-           bench_seconds[e] * 1000.0 / bench_frames[e], bench_layer_seconds[e] * 1000.0 / bench_frames[e]);
+    EM_ASM({
+      var times = window.benchFrames[$0].slice().sort(function(a, b) { return a - b; });
+      window.benchResult.push({entry: $0, frames: $1, ms: $2, layerMs: $3, medianMs: times[times.length >> 1]});
+    }, e, bench_frames[e], bench_seconds[e] * 1000.0 / bench_frames[e], bench_layer_seconds[e] * 1000.0 / bench_frames[e]);
   }
   EM_ASM({ document.title = 'bench done'; });
 }
@@ -135,6 +148,7 @@ static void web_bench_mode(void) {
     double t1 = emscripten_get_now();
     bench_seconds[entry] += (t1 - t0) / 1000.0;
     bench_frames[entry]++;
+    web_bench_frame(entry, t1 - t0);
     ff_webgl_muted = 1;
     scene_run(run.entry, (int)music_ms, run.elapsed_ms, 0);
     ff_webgl_muted = 0;
