@@ -32,15 +32,20 @@ export function serve(dir = webDir) {
 }
 
 // Chromium as the page's viewer: WebGL 2 through SwiftShader, sound allowed without a gesture
-// unless `autoplay` names another policy, in a profile folder of its own.
+// unless `autoplay` names another policy, in a profile folder of its own. It reaches no sound
+// server of the machine's and starts none: its Web Audio renders muted, to no device.
 export async function launch({autoplay = 'no-user-gesture-required'} = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'xmas-web-'));
+  fs.writeFileSync(path.join(profile, 'pulse-client.conf'), 'autospawn = no\n');
+  const env = {...process.env, XDG_RUNTIME_DIR: profile, PULSE_CLIENTCONFIG: path.join(profile, 'pulse-client.conf'),
+               PULSE_SERVER: `unix:${path.join(profile, 'no-sound-server')}`};
   const browser = await puppeteer.launch({
     executablePath: process.env.XMAS_CHROMIUM || '/usr/bin/chromium',
     headless: true,
     pipe: true,
     protocolTimeout: 900000,  // a wait in the page is one protocol call: the long run's lasts minutes
     userDataDir: profile,
+    env,
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
            `--autoplay-policy=${autoplay}`, '--window-size=800,600', '--mute-audio'],
   });
