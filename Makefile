@@ -112,10 +112,11 @@ sanitize-short: sanitize-build
 	$(XVFB) env $(SANITIZE_ENV) $(SANITIZE_BUILD)/xmas2004-capture --fps 10 --sheet-offset 500 \
 	  --sheet $(SANITIZE_BUILD)/sheet.png
 
-# Every test program in the sanitizer build, then the first SANITIZE_END ms of the demo.
+# Every test program in the sanitizer build but the browser's (the browser build has no sanitizers), then
+# the first SANITIZE_END ms of the demo.
 test-sanitize: sanitize-build
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
-	cd $(SANITIZE_BUILD) && $(XVFB) env $(SANITIZE_ENV) ctest --output-on-failure -j1 -E test_stop
+	cd $(SANITIZE_BUILD) && $(XVFB) env $(SANITIZE_ENV) ctest --output-on-failure -j1 -E 'test_stop|test_web'
 	$(XVFB) env $(SANITIZE_ENV) $(SANITIZE_BUILD)/xmas2004-capture --fps 30 --end $(SANITIZE_END)
 
 # The whole demo from 0 to the closing entry in the sanitizer build.

@@ -40,6 +40,9 @@ class Browser {
       '--disable-backgrounding-occluded-windows', `--user-data-dir=${this.profile}`, 'about:blank',
     ], {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
     this.child.stderr.on('data', () => {});
+    // A test stopped from outside takes its browser with it.
+    process.on('exit', () => this.child.kill('SIGKILL'));
+    for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => process.exit(1));
     this.nextId = 1;
     this.pending = new Map();
     this.events = [];

@@ -25,7 +25,10 @@ function nativeFrame(capture, startMs, atMs, dir) {
   return new Promise((resolve, reject) => {
     const child = childProcess.spawn(capture, ['--start', String(startMs), '--at', String(atMs), '--png', dir],
                                      {stdio: ['ignore', 'ignore', 'inherit']});
+    const stop = () => child.kill('SIGKILL');
+    process.on('exit', stop);
     child.on('exit', (code) => {
+      process.removeListener('exit', stop);
       const files = fs.readdirSync(dir).filter((name) => name.endsWith('.png'));
       if (code !== 0 || files.length !== 1) reject(new Error(`capture exited ${code} with ${files.length} frames`));
       else resolve(png.decode(fs.readFileSync(path.join(dir, files[0]))));
