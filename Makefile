@@ -1,17 +1,27 @@
-# Makefile -- `make run` plays the demo, `make test` builds and runs the tests, `make video` exports it
+# Makefile -- `make run` plays the demo, `make test` builds and runs the tests, `make video` exports it,
+# `make web` builds the browser version
 BUILD ?= build
 JOBS ?= 2
 SCALE ?= 1
 # The server keeps running when its last client leaves: a reset would drop the next connection.
 XVFB = xvfb-run -a -s "-noreset -screen 0 1024x768x24"
 
-.PHONY: run test video preview build deps clean
+.PHONY: run test video preview build deps clean web
+
+# The browser build: build-web/ holds index.html, demo.js and demo.wasm, for any static host.
+# emcc finds its JavaScript tools (acorn) through NODE_PATH.
+WEB_BUILD ?= build-web
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+web:
+	@sh scripts/install-deps --web
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j$(JOBS)
 
 deps:
 	@sh scripts/install-deps
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DXMAS_WEB_BUILD=$(abspath $(WEB_BUILD))
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build
@@ -21,15 +31,16 @@ run: build
 	fi
 	$(BUILD)/xmas2004
 
-# The test programs, then short runs of the sanitizer build and of the fuzz targets.
-test: build
+# The test programs (the browser build's among them), then short runs of the sanitizer build and of
+# the fuzz targets.
+test: build web web-test-deps
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j$(JOBS) -LE long
 	$(MAKE) --no-print-directory sanitize-short fuzz-short
 
 # Runs too long for `make test`: the test programs labelled `long`, the whole demo in the
 # sanitizer build and ten minutes of each fuzz target.
 .PHONY: check-long
-check-long: build
+check-long: build web web-test-deps
 	@sh scripts/install-deps --sound-servers
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j1 -L long
 	$(MAKE) --no-print-directory sanitize-full fuzz
@@ -65,7 +76,21 @@ preview: build
 	  -c:v libwebp_anim -lossless 0 -quality 60 -compression_level 6 -loop 0 docs/preview.webp
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD)
+
+# The page's tests (tests/web/*.test.mjs) drive headless Chromium with puppeteer-core, installed
+# from tests/web/package-lock.json; it never downloads a browser: it drives Debian's chromium.
+WEB_PORT ?= 8004
+.PHONY: web-serve web-test-deps
+web-test-deps:
+	@sh scripts/install-deps --web
+	@[ -d tests/web/node_modules/puppeteer-core ] || \
+	  (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+
+# The page served on 127.0.0.1 only, for a look in a browser on this machine.
+web-serve: web
+	@echo "make web-serve: open http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
 
 # The sanitizer build (ASan + UBSan): zero reports wanted. Libraries stay loaded to the end of a
 # run (keep_modules preloaded), so leak reports inside a driver name it and its suppression holds.
@@ -87,10 +112,11 @@ sanitize-short: sanitize-build
 	$(XVFB) env $(SANITIZE_ENV) $(SANITIZE_BUILD)/xmas2004-capture --fps 10 --sheet-offset 500 \
 	  --sheet $(SANITIZE_BUILD)/sheet.png
 
-# Every test program in the sanitizer build, then the first SANITIZE_END ms of the demo.
+# Every test program in the sanitizer build but the browser's (the browser build has no sanitizers), then
+# the first SANITIZE_END ms of the demo.
 test-sanitize: sanitize-build
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
-	cd $(SANITIZE_BUILD) && $(XVFB) env $(SANITIZE_ENV) ctest --output-on-failure -j1 -E test_stop
+	cd $(SANITIZE_BUILD) && $(XVFB) env $(SANITIZE_ENV) ctest --output-on-failure -j1 -E 'test_stop|test_web'
 	$(XVFB) env $(SANITIZE_ENV) $(SANITIZE_BUILD)/xmas2004-capture --fps 30 --end $(SANITIZE_END)
 
 # The whole demo from 0 to the closing entry in the sanitizer build.

@@ -65,18 +65,32 @@ static int loading_step(LoadingState *state, const PrecalcList *list) {
   return worked;
 }
 
-int loading_run(const PrecalcList *list) {
+static LoadingState loading;
+static const PrecalcList *loading_list;
+static int loading_failed;
+
+void loading_start(const PrecalcList *list) {
   // An empty list would have no step to run: it goes straight to the fade.
-  LoadingState state = {0, list->count == 0, 0.0f, list->count ? 640.0f / list->count : 0.0f, FADE_FRAMES};
-  int failed = 0;
-  while (state.fade_counter > 0) {
-    window_pump_messages();
-    loading_frame_draw(&state);
-    if (loading_frame_hook) loading_frame_hook();
-    window_swap();
-    glPopAttrib();
-    if (!state.finished && !loading_step(&state, list)) failed = 1;
-    if (quit_flag) break;
+  loading = {0, list->count == 0, 0.0f, list->count ? 640.0f / list->count : 0.0f, FADE_FRAMES};
+  loading_list = list;
+  loading_failed = 0;
+}
+
+int loading_frame(void) {
+  window_pump_messages();
+  loading_frame_draw(&loading);
+  if (loading_frame_hook) loading_frame_hook();
+  window_swap();
+  glPopAttrib();
+  if (!loading.finished && !loading_step(&loading, loading_list)) loading_failed = 1;
+  return !quit_flag && loading.fade_counter > 0;
+}
+
+int loading_succeeded(void) { return !loading_failed; }
+
+int loading_run(const PrecalcList *list) {
+  loading_start(list);
+  while (loading.fade_counter > 0 && loading_frame()) {
   }
-  return !failed;
+  return loading_succeeded();
 }

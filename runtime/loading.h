@@ -6,5 +6,11 @@
 // Leaves early, after the frame it is in, once quit_flag is set.
 int loading_run(const PrecalcList *list);
 
+// The same frames one at a time, for a frame loop the browser drives: start, then one call a
+// frame, which answers 1 while frames remain and 0 after the last or once quit_flag is set.
+void loading_start(const PrecalcList *list);
+int loading_frame(void);
+int loading_succeeded(void);  // 0 once a step has failed
+
 // Tests only: called once per loading frame, after drawing and before the swap; null in the demo.
 extern void (*loading_frame_hook)(void);

@@ -1,0 +1,9 @@
+// ff.h -- the fixed-function layer over WebGL 2 as the web platform files see it
+#pragma once
+
+int ff_init(void);                 // 1 when the canvas's WebGL 2 context is current and the layer is ready
+int ff_context_create(void);       // a further context sharing textures and lists; its index, or 0
+int ff_context_make_current(int index);  // 0 is the canvas's own context
+void *ff_proc_address(const char *name);  // the framebuffer entry points rtt and tests fetch by name
+void ff_flush(void);               // sends every draw held back; the frame's end calls it
+void ff_read_pixels_rgb(int width, int height, unsigned char *out);  // bottom row first, as GL reads

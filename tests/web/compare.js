@@ -1,0 +1,38 @@
+// compare.js -- per-pixel comparison of two RGB frames: the mean difference and the worst region
+'use strict';
+
+const REGION = 32;  // side of the square regions the worst one is picked from
+
+// {mean, worst: {x, y, mean}} over all channels; x and y are the region's top-left corner, top row 0.
+function compareFrames(a, b) {
+  if (a.width !== b.width || a.height !== b.height) throw new Error('frames of different sizes');
+  const {width, height} = a;
+  let total = 0;
+  const columns = Math.ceil(width / REGION), rows = Math.ceil(height / REGION);
+  const regionSums = new Float64Array(columns * rows), regionCounts = new Float64Array(columns * rows);
+  for (let y = 0; y < height; y++)
+    for (let x = 0; x < width; x++) {
+      const at = (y * width + x) * 3;
+      const d = Math.abs(a.rgb[at] - b.rgb[at]) + Math.abs(a.rgb[at + 1] - b.rgb[at + 1]) + Math.abs(a.rgb[at + 2] - b.rgb[at + 2]);
+      total += d;
+      const region = Math.floor(y / REGION) * columns + Math.floor(x / REGION);
+      regionSums[region] += d;
+      regionCounts[region] += 3;
+    }
+  let worst = 0;
+  for (let r = 1; r < regionSums.length; r++)
+    if (regionSums[r] / regionCounts[r] > regionSums[worst] / regionCounts[worst]) worst = r;
+  return {
+    mean: total / (width * height * 3),
+    worst: {x: (worst % columns) * REGION, y: Math.floor(worst / columns) * REGION, mean: regionSums[worst] / regionCounts[worst]},
+  };
+}
+
+// An RGB image of |a - b| scaled up fourfold, to look at where two frames part.
+function differenceImage(a, b) {
+  const rgb = Buffer.alloc(a.rgb.length);
+  for (let i = 0; i < rgb.length; i++) rgb[i] = Math.min(255, 4 * Math.abs(a.rgb[i] - b.rgb[i]));
+  return {width: a.width, height: a.height, rgb};
+}
+
+module.exports = {compareFrames, differenceImage, REGION};

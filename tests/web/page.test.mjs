@@ -1,0 +1,215 @@
+// page.test.mjs -- the live page in headless Chromium: the start question, music in step, whole runs
+import {test, before, after} from 'node:test';
+import assert from 'node:assert/strict';
+import {serve, launch, open, until, sleep} from './browser.mjs';
+
+const FRAME_MS = 1000 / 60;
+const CLOSING_MS = 222039;
+const QUICK_FROM_MS = 212000;  // inside the end scroller, ten seconds before the closing entry
+
+let server;
+before(async () => { server = await serve(); });
+after(async () => { await server.close(); });
+
+// Runs in the page before its scripts: counts full-screen requests, keeps each music source's
+// start and, at the start of every animation frame, the AudioContext's output timestamp, so the
+// tests know what is heard without asking the page's code. This frame callback was asked for
+// before the demo's, so each frame it runs first, just before the demo reads its position.
+function watchPage() {
+  window.fullscreenAsks = [];
+  const request = Element.prototype.requestFullscreen;
+  Element.prototype.requestFullscreen = function () {
+    window.fullscreenAsks.push(this.id);
+    return request.apply(this, arguments);
+  };
+  window.sourceStarts = [];
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (when = 0, offset = 0) {
+    const now = this.context.currentTime;
+    window.sourceStarts.push({when: Math.max(when, now), offset});
+    return start.apply(this, arguments);
+  };
+  window.outputStamps = [];
+  const stamp = () => {
+    const context = window.XmasAudio && XmasAudio.context();
+    if (context && context.state === 'running') {
+      const {contextTime, performanceTime} = context.getOutputTimestamp();
+      window.outputStamps.push({contextTime, performanceTime, at: performance.now()});
+    }
+    requestAnimationFrame(stamp);
+  };
+  requestAnimationFrame(stamp);
+}
+
+const questionShown = () => !document.getElementById('question').hidden;
+const endLineShown = () => !document.getElementById('ended').hidden;
+const musicMode = () => XmasAudio.mode();
+const framesRunning = () => XmasPage.times().firstFrame > 0;
+
+async function withBrowser(options, body) {
+  const chromium = await launch(options);
+  try { await body(chromium.browser); } finally { await chromium.close(); }
+}
+
+// The answers the question takes and what each asks of the browser.
+const ANSWERS = [
+  {name: 'a click on Yes', act: (page) => page.click('#yes'), fullscreen: true},
+  {name: 'Return', act: (page) => page.keyboard.press('Enter'), fullscreen: true},
+  {name: 'a click on No', act: (page) => page.click('#no'), fullscreen: false},
+  {name: 'Esc', act: (page) => page.keyboard.press('Escape'), fullscreen: false},
+];
+
+test('the start question: Yes and Return ask for full screen on the canvas, No and Esc do not; Esc ends the demo', async (t) => {
+  await withBrowser({}, async (browser) => {
+    for (const answer of ANSWERS) {
+      await t.test(answer.name, async () => {
+        const page = await open(browser, server.url, '', watchPage);
+        await until(page, questionShown);
+        assert.equal(await page.$eval('#question p', (p) => p.textContent), 'Fullscreen shenanigans?');
+        await answer.act(page);
+        await until(page, framesRunning);
+        assert.deepEqual(await page.evaluate(() => window.fullscreenAsks), answer.fullscreen ? ['canvas'] : []);
+        const inFullscreen = await page.evaluate(() => document.fullscreenElement?.id ?? null);
+        assert.equal(inFullscreen, answer.fullscreen ? 'canvas' : null);
+        assert.equal(await page.evaluate(endLineShown), false);
+        if (answer.fullscreen) {
+          // Leaving full screen keeps the demo going in the page.
+          await page.evaluate(() => document.exitFullscreen());
+          await until(page, () => document.fullscreenElement === null);
+          await sleep(500);
+          assert.equal(await page.evaluate(endLineShown), false);
+        }
+        await page.keyboard.press('Escape');
+        await until(page, endLineShown);
+        assert.match(await page.$eval('#ended', (e) => e.textContent), /has ended/);
+        assert.deepEqual(page.errors, []);
+        await page.close();
+      });
+    }
+  });
+});
+
+// The AudioContext's own position of what is heard, in music ms, at performance time `at`,
+// from an output timestamp the test took itself and the source's recorded start.
+function outputPositionMs(stamp, start, at) {
+  const contextTime = stamp.contextTime + (at - stamp.performanceTime) / 1000;
+  return (contextTime - start.when + start.offset) * 1000;
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+test('sound and picture in step: every frame reads within a frame of the AudioContext output, hidden tab included', async () => {
+  await withBrowser({}, async (browser) => {
+    const page = await open(browser, server.url, '', watchPage);
+    await until(page, questionShown);
+    await page.evaluate(() => { XmasAudio.reads = []; });
+    await page.click('#no');
+    await until(page, () => XmasAudio.firstHeardAt() > 0);
+    await sleep(12000);
+    // Hidden for three seconds behind another tab, then shown again.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await until(page, () => document.hidden);
+    await sleep(3000);
+    await page.bringToFront();
+    await until(page, () => !document.hidden);
+    await sleep(10000);
+    const {reads, starts, stamps, mode} = await page.evaluate(() => ({
+      reads: XmasAudio.reads, starts: window.sourceStarts, stamps: window.outputStamps, mode: XmasAudio.mode()}));
+    assert.equal(mode, 'playing');
+    assert.equal(starts.length, 1);
+    const heard = reads.filter(([at, ms]) => ms > 0);
+    const first = heard[0][0], last = heard[heard.length - 1][0];
+    assert.ok(last - first >= 20000, `reads over ${last - first} ms of music`);
+    const offsets = [];
+    for (let i = 0; i < heard.length; i++) {
+      const [at, ms] = heard[i];
+      if (i > 0) assert.ok(ms >= heard[i - 1][1], `the position went back from ${heard[i - 1][1]} to ${ms}`);
+      const stamp = stamps.reduce((a, b) => Math.abs(b.at - at) < Math.abs(a.at - at) ? b : a);
+      offsets.push(ms - outputPositionMs(stamp, starts[0], at));
+    }
+    const worst = offsets.reduce((a, b) => Math.abs(b) > Math.abs(a) ? b : a);
+    const sorted = [...offsets].sort((a, b) => a - b);
+    console.log(`position - AudioContext output over ${heard.length} frame reads: median ${median(offsets).toFixed(2)} ms,` +
+      ` 5th..95th percentile ${sorted[Math.floor(sorted.length * 0.05)].toFixed(2)}..${sorted[Math.floor(sorted.length * 0.95)].toFixed(2)} ms,` +
+      ` worst ${worst.toFixed(2)} ms`);
+    assert.ok(Math.abs(worst) <= FRAME_MS + 1, `a frame read ${worst.toFixed(1)} ms away from what was heard`);
+    const times = await page.evaluate(() => XmasPage.times());
+    console.log(`click to first loading frame ${(times.firstFrame - times.answer).toFixed(0)} ms,` +
+      ` to first frame of music ${(times.firstMusic - times.answer).toFixed(0)} ms`);
+    assert.deepEqual(page.errors, []);
+  });
+});
+
+// Samples the page's music position against wall time for `seconds`; the slope is music ms a ms.
+async function positionRate(page, seconds) {
+  const from = await page.evaluate(() => [performance.now(), XmasAudio.positionMs()]);
+  await sleep(seconds * 1000);
+  const to = await page.evaluate(() => [performance.now(), XmasAudio.positionMs()]);
+  return (to[1] - from[1]) / (to[0] - from[0]);
+}
+
+// Answers No from the page's own script: a click that is no gesture of the viewer's.
+function answerNoByScript() {
+  const answer = setInterval(() => {
+    const no = document.getElementById('no');
+    if (!no || document.getElementById('question').hidden) return;
+    clearInterval(answer);
+    no.click();
+  }, 50);
+}
+
+// The quick mode enters at the closing entries; both runs end on the end line. Without the
+// viewer's gesture a browser that asks for one refuses to start the sound.
+const WHOLE_RUNS = [
+  {name: 'with sound, then played again and the sound lost midway', autoplay: 'no-user-gesture-required', mode: 'playing', note: '', again: true},
+  {name: 'with sound refused, until a click brings it in', autoplay: 'document-user-activation-required',
+   mode: 'silent', note: 'No sound', join: true},
+];
+
+// From the answer to the end line: the music position runs with wall time and reaches the end.
+async function wholeRun(page, run) {
+  await until(page, (mode) => XmasAudio.mode() === mode, run.mode);
+  const rate = await positionRate(page, 2);
+  assert.ok(rate > 0.9 && rate < 1.1, `the music position ran at ${rate.toFixed(3)} of wall time`);
+  const note = await page.$eval('#note', (n) => n.hidden ? '' : n.textContent);
+  if (run.note) assert.match(note, new RegExp(run.note));
+  else assert.equal(note, '');
+  if (run.join) {
+    await page.click('#canvas');
+    await until(page, () => XmasAudio.mode() === 'playing');
+    const joined = await positionRate(page, 2);
+    assert.ok(joined > 0.9 && joined < 1.1, `after the click the position ran at ${joined.toFixed(3)} of wall time`);
+    assert.equal(await page.$eval('#note', (n) => n.hidden), true);
+  }
+  if (run.lose) {
+    await page.evaluate(() => XmasAudio.context().close());
+    await until(page, () => XmasAudio.mode() === 'silent');
+    const silent = await positionRate(page, 2);
+    assert.ok(silent > 0.9 && silent < 1.1, `after the loss the position ran at ${silent.toFixed(3)} of wall time`);
+    assert.match(await page.$eval('#note', (n) => n.textContent), /No sound: the browser stopped it/);
+  }
+  await until(page, endLineShown);
+  const position = await page.evaluate(() => XmasAudio.positionMs());
+  assert.ok(position >= CLOSING_MS, `ended at ${position} ms`);
+}
+
+test('whole runs in the quick mode: from the question to the end line, on the silent clock where sound is refused', async (t) => {
+  for (const run of WHOLE_RUNS) {
+    await t.test(run.name, async () => {
+      await withBrowser({autoplay: run.autoplay}, async (browser) => {
+        const page = await open(browser, server.url, `?from=${QUICK_FROM_MS}`, answerNoByScript);
+        await wholeRun(page, run);
+        if (run.again) {
+          await page.click('#again');
+          await until(page, () => XmasPage.runs() === 2 && XmasAudio.mode() !== 'stopped');
+          await wholeRun(page, {...run, lose: true});
+        }
+        assert.deepEqual(page.errors, []);
+      });
+    });
+  }
+});

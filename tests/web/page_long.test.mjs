@@ -1,0 +1,39 @@
+// page_long.test.mjs -- the whole demo in the page on the silent clock, from the question to the end line
+import {test, before, after} from 'node:test';
+import assert from 'node:assert/strict';
+import {serve, launch, open, until} from './browser.mjs';
+
+const CLOSING_MS = 222039;
+
+let server;
+before(async () => { server = await serve(); });
+after(async () => { await server.close(); });
+
+// Answers No from the page's own script, which is no gesture of a viewer: the sound is refused.
+function answerNoByScript() {
+  const answer = setInterval(() => {
+    if (document.getElementById('question')?.hidden !== false) return;
+    clearInterval(answer);
+    document.getElementById('no').click();
+  }, 50);
+}
+
+test('the whole demo on the silent clock: every entry in time, then the end line', async () => {
+  const chromium = await launch({autoplay: 'document-user-activation-required'});
+  try {
+    const page = await open(chromium.browser, server.url, '', answerNoByScript);
+    await until(page, () => XmasAudio.mode() === 'silent', null, 300);
+    const started = await page.evaluate(() => performance.now() - XmasAudio.positionMs());
+    await until(page, () => !document.getElementById('ended').hidden, null, 600);
+    const {ended, position} = await page.evaluate(() => ({ended: XmasPage.times().ended, position: XmasAudio.positionMs()}));
+    assert.ok(position >= CLOSING_MS, `ended at ${position} ms`);
+    // The end comes when the silent clock reaches the closing entry: its wall time, give or take
+    // the frame that sees it (a slow software-rendered frame included).
+    const wall = ended - started;
+    assert.ok(wall >= CLOSING_MS && wall < CLOSING_MS + 2000, `the run took ${wall.toFixed(0)} ms of wall time`);
+    assert.match(await page.$eval('#note', (n) => n.textContent), /No sound/);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await chromium.close();
+  }
+});

@@ -1,0 +1,69 @@
+// test_web_ff.js -- the browser's fixed-function layer draws each case as Mesa draws the same calls natively
+// usage: node test_web_ff.js BUILD_WEB_DIR FF_CASES_EXE OUT_DIR
+'use strict';
+const childProcess = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const {serve, Browser} = require('./browser');
+const {compareFrames, differenceImage} = require('./compare');
+const png = require('./png');
+
+// Cells of 160x160, four to a row, top-left first, named as tests/ff/ff_cases.cpp names them.
+const CASES = ['flat shading', 'smooth shading', 'alpha texture under modulate',
+               'mipmaps, luminance under replace and modulate', 'colour material with one light, client arrays',
+               'linear fog', 'attribute stacks', 'display list', 'depth, culling, colour mask, blending'];
+const SIDE = 160, COLUMNS = 4;
+const MEAN_LIMIT = 3;
+const PAGE_LIMIT_MS = 120000;  // only catches a hung page
+
+function crop(image, x, y) {
+  const rgb = Buffer.alloc(SIDE * SIDE * 3);
+  for (let row = 0; row < SIDE; row++)
+    image.rgb.copy(rgb, row * SIDE * 3, ((y + row) * image.width + x) * 3, ((y + row) * image.width + x + SIDE) * 3);
+  return {width: SIDE, height: SIDE, rgb};
+}
+
+// The image of the cells' background alone, so a case that draws nothing cannot pass.
+function blank() { return {width: SIDE, height: SIDE, rgb: Buffer.alloc(SIDE * SIDE * 3)}; }
+
+async function main() {
+  const [buildWeb, casesExe, out] = process.argv.slice(2);
+  fs.mkdirSync(out, {recursive: true});
+  const nativePath = path.join(out, 'ff-native.png');
+  childProcess.execFileSync(casesExe, [nativePath], {stdio: 'inherit'});
+  const native = png.decode(fs.readFileSync(nativePath));
+  const {server, url} = await serve(buildWeb);
+  const browser = new Browser();
+  let web;
+  try {
+    const page = await browser.open();
+    await page.load(`${url}/tests/ff_cases.html`, 'cases drawn', PAGE_LIMIT_MS);
+    web = await page.canvasRgb();
+  } finally {
+    if (browser.events.length) console.log(browser.events.join('\n'));
+    await browser.close();
+    server.close();
+  }
+  fs.writeFileSync(path.join(out, 'ff-web.png'), png.encode(web));
+  fs.writeFileSync(path.join(out, 'ff-difference.png'), png.encode(differenceImage(web, native)));
+  let passed = 0, failed = 0;
+  CASES.forEach((name, i) => {
+    const x = (i % COLUMNS) * SIDE, y = Math.floor(i / COLUMNS) * SIDE;
+    const nativeCell = crop(native, x, y), result = compareFrames(crop(web, x, y), nativeCell);
+    const drawn = compareFrames(nativeCell, blank()).mean > 5;
+    const ok = result.mean <= MEAN_LIMIT && drawn;
+    console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}: mean difference ${result.mean.toFixed(2)}, worst ` +
+                `${result.worst.mean.toFixed(1)} in the region at (${x + result.worst.x}, ${y + result.worst.y})` +
+                (drawn ? '' : ', but the reference cell is empty'));
+    if (ok) passed++;
+    else failed++;
+  });
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed === 0 ? 0 : 1);
+}
+
+main().catch((error) => {
+  console.log(`FAIL ${error.message}`);
+  console.log('0 passed, 1 failed');
+  process.exit(1);
+});

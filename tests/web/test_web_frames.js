@@ -1,0 +1,87 @@
+// test_web_frames.js -- the browser build draws the contact sheet's frames as the capture program does
+// usage: node test_web_frames.js BUILD_WEB_DIR CAPTURE_EXE OUT_DIR [ENTRY,...|all]
+'use strict';
+const childProcess = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const {serve, Browser} = require('./browser');
+const {compareFrames, differenceImage} = require('./compare');
+const png = require('./png');
+
+// Each entry's start and the milliseconds into it of its contact-sheet frame.
+const SHEET_FRAMES = [
+  [0, 6000], [9737, 5000], [18506, 8000], [41695, 8000], [68792, 6000], [98028, 5000], [110278, 6000],
+  [127115, 1200], [129338, 2000], [132516, 1000], [134313, 2000], [138316, 1200], [140523, 1500],
+  [143717, 400], [145515, 2000], [149515, 1200], [151726, 1500], [154918, 1000], [156714, 5000],
+  [169755, 12000],
+];
+const MEAN_LIMIT = 3;            // levels, over every channel of every pixel
+const PAGE_LIMIT_MS = Number(process.env.XMAS_PAGE_LIMIT_MS || 30 * 60000);  // only catches a hung page: the longest entry takes minutes
+
+// The capture program's frame at `atMs`, entered at `startMs`, as RGB top row first.
+function nativeFrame(capture, startMs, atMs, dir) {
+  fs.rmSync(dir, {recursive: true, force: true});
+  fs.mkdirSync(dir, {recursive: true});
+  return new Promise((resolve, reject) => {
+    const child = childProcess.spawn(capture, ['--start', String(startMs), '--at', String(atMs), '--png', dir],
+                                     {stdio: ['ignore', 'ignore', 'inherit']});
+    const stop = () => child.kill('SIGKILL');
+    process.on('exit', stop);
+    child.on('exit', (code) => {
+      process.removeListener('exit', stop);
+      const files = fs.readdirSync(dir).filter((name) => name.endsWith('.png'));
+      if (code !== 0 || files.length !== 1) reject(new Error(`capture exited ${code} with ${files.length} frames`));
+      else resolve(png.decode(fs.readFileSync(path.join(dir, files[0]))));
+    });
+  });
+}
+
+async function browserFrame(page, url, atMs) {
+  await page.load(`${url}/index.html?at=${atMs}`, `frame ${atMs}`, PAGE_LIMIT_MS);
+  return {frame: await page.canvasRgb(), entryStart: await page.evaluate('window.entryStartMs')};
+}
+
+// 1 when the entry's two frames match; both and their difference are kept in `out`.
+async function checkEntry(entry, page, url, capture, out) {
+  const [start, offset] = SHEET_FRAMES[entry];
+  const at = start + offset;
+  const began = Date.now();
+  const [native, web] = await Promise.all([nativeFrame(capture, start, at, path.join(out, `native-${entry}`)),
+                                           browserFrame(page, url, at)]);
+  const result = compareFrames(web.frame, native);
+  fs.writeFileSync(path.join(out, `entry-${entry}-web.png`), png.encode(web.frame));
+  fs.writeFileSync(path.join(out, `entry-${entry}-native.png`), png.encode(native));
+  fs.writeFileSync(path.join(out, `entry-${entry}-difference.png`), png.encode(differenceImage(web.frame, native)));
+  const ok = result.mean <= MEAN_LIMIT && web.entryStart === start;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} entry ${entry} at ${at} ms: mean difference ${result.mean.toFixed(2)}, ` +
+              `worst ${result.worst.mean.toFixed(1)} in the 32x32 region at (${result.worst.x}, ${result.worst.y}), ` +
+              `entered at ${web.entryStart} ms, ${((Date.now() - began) / 1000).toFixed(1)} s`);
+  return ok;
+}
+
+async function main() {
+  const [buildWeb, capture, out, which = 'all'] = process.argv.slice(2);
+  const entries = which === 'all' ? SHEET_FRAMES.map((_, i) => i) : which.split(',').map(Number);
+  fs.mkdirSync(out, {recursive: true});
+  const {server, url} = await serve(buildWeb);
+  const browser = new Browser();
+  let passed = 0, failed = 0;
+  try {
+    const page = await browser.open();
+    for (const entry of entries) {
+      if (await checkEntry(entry, page, url, capture, out)) passed++;
+      else failed++;
+    }
+  } catch (error) {
+    console.log(`FAIL ${error.message}`);
+    failed++;
+  } finally {
+    if (browser.events.length) console.log(browser.events.slice(0, 20).join('\n'));
+    await browser.close();
+    server.close();
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed === 0 ? 0 : 1);
+}
+
+main();

@@ -1,0 +1,125 @@
+// page.js -- the page around the demo: the start question, full screen, the notes and the end line
+'use strict';
+
+var XmasPage = (function () {
+  var questionOpen = false;
+  var wantFullscreen = false;
+  var runs = 0;
+  // Times on performance.now(), for the tests and the curious: the answer, the first frame drawn.
+  var times = {answer: -1, firstFrame: -1, ended: -1};
+
+  function element(id) { return document.getElementById(id); }
+  function show(id, visible) { element(id).hidden = !visible; }
+
+  function note(text) {
+    element('note').textContent = text;
+    show('note', text !== '');
+  }
+
+  function ask() {
+    questionOpen = true;
+    show('ended', false);
+    show('question', true);
+    element('yes').focus();
+  }
+
+  // The viewer's click or key: it lets the browser start the sound and, for Yes, go full screen.
+  function answer(fullscreen) {
+    if (!questionOpen) return;
+    questionOpen = false;
+    wantFullscreen = fullscreen;
+    show('question', false);
+    begin();
+  }
+
+  function begin() {
+    times = {answer: performance.now(), firstFrame: -1, ended: -1};
+    XmasAudio.unlock();
+    note('');
+    var canvas = freshCanvas();
+    if (wantFullscreen) fullscreenEnter(canvas);
+    // Started after the key that answered is done, so the demo never sees it.
+    setTimeout(launch, 0);
+  }
+
+  function fullscreenEnter(canvas) {
+    if (!canvas.requestFullscreen) return note('This browser offers no full screen: playing in the page.');
+    canvas.requestFullscreen().catch(function () {
+      note('The browser refused full screen: playing in the page.');
+    });
+  }
+
+  // Each run draws on a new canvas, so nothing of the last run's WebGL state is left.
+  function freshCanvas() {
+    var old = element('canvas');
+    var canvas = old.cloneNode(false);
+    old.parentNode.replaceChild(canvas, old);
+    return canvas;
+  }
+
+  function launch() {
+    runs++;
+    XmasAudio.reset(quickStartMs());
+    XmasAudio.reads = XmasAudio.reads ? [] : null;
+    element('canvas').focus();
+    XmasDemo.start(element('canvas')).catch(function (error) {
+      note('The demo could not start: ' + error.message);
+    });
+  }
+
+  // ?from=MS, the quick mode: the music, and so the timeline, start at MS.
+  function quickStartMs() {
+    var from = parseInt(new URLSearchParams(location.search).get('from'), 10);
+    return from > 0 ? from : 0;
+  }
+
+  // Called by the demo when its run is over: Esc or the closing entry (code 0), or a failure.
+  function ended(code) {
+    times.ended = performance.now();
+    if (code) note('The demo stopped: it could not start in this browser.');
+    XmasAudio.stop();
+    if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(function () {});
+    show('ended', true);
+    element('again').focus();
+  }
+
+  function frameDrawn() {
+    if (times.firstFrame < 0) times.firstFrame = performance.now();
+  }
+
+  // Return answers Yes and Esc answers No; once the demo has ended, Return plays it again.
+  function keyDown(event) {
+    var yes = event.key === 'Enter', no = event.key === 'Escape';
+    if (questionOpen && (yes || no)) answer(yes);
+    else if (!element('ended').hidden && yes) again();
+    else return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+  }
+
+  function again() {
+    show('ended', false);
+    begin();
+  }
+
+  function setUp() {
+    XmasAudio.onNote(note);
+    element('yes').addEventListener('click', function () { answer(true); });
+    element('no').addEventListener('click', function () { answer(false); });
+    element('again').addEventListener('click', again);
+    document.addEventListener('keydown', keyDown, true);
+    if (XmasDemo.frameMode()) return XmasDemo.start(element('canvas'));
+    XmasDemo.prepare().catch(function () {});  // fetched and compiled while the question shows
+    ask();
+  }
+
+  document.addEventListener('DOMContentLoaded', setUp);
+
+  return {
+    ended: ended,
+    frameDrawn: frameDrawn,
+    times: function () { times.firstMusic = XmasAudio.firstHeardAt(); return times; },
+    runs: function () { return runs; },
+    fullscreenChosen: function () { return wantFullscreen; },
+  };
+})();
