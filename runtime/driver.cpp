@@ -70,16 +70,25 @@ static int startup_step_failed(const char *what) {
   return 1;
 }
 
+const char *demo_prepare(int *window_failed) {
+  *window_failed = 1;
+  if (!rtt_init()) return "raaaaa";
+  if (!has_gl_extension("GL_ARB_texture_cube_map")) return "extension missing -> abort (haha)";
+  *window_failed = 0;
+  frame_period = frame_period_for(refresh_rate);
+  if (!arena_init()) return "cannot allocate the scratch arena";
+  if (!precalc_list_build()) return "cannot build the precalc list";
+  if (!timeline_build()) return "cannot build the timeline";
+  if (!font_build()) return "cannot build the font";
+  return NULL;
+}
+
 int demo_run(int fullscreen) {
   window_class_register();
   window_create(640, 480, 32, fullscreen, window_title);
-  if (!rtt_init()) return start_failure("raaaaa");
-  if (!has_gl_extension("GL_ARB_texture_cube_map")) return start_failure("extension missing -> abort (haha)");
-  frame_period = frame_period_for(refresh_rate);
-  if (!arena_init()) return startup_step_failed("cannot allocate the scratch arena");
-  if (!precalc_list_build()) return startup_step_failed("cannot build the precalc list");
-  if (!timeline_build()) return startup_step_failed("cannot build the timeline");
-  if (!font_build()) return startup_step_failed("cannot build the font");
+  int window_failed = 0;
+  const char *failed = demo_prepare(&window_failed);
+  if (failed != NULL) return window_failed ? start_failure(failed) : startup_step_failed(failed);
   int loaded = 1;
   if (!quit_flag) loaded = loading_run(precalc_list);
   startup_pause(500);

@@ -8,6 +8,10 @@ extern double frame_period;  // seconds: the shortest main-loop frame
 int demo_main(void);  // the whole run; the process's exit code
 // Everything after the start question, from the window to shutdown; the exit code.
 int demo_run(int fullscreen);
+// Everything a run needs once its window is open: render targets, the extension the scenes need,
+// the frame period, the arena, the precalc list, the timeline and the font. Null when all is
+// ready, else what failed; `window_failed` is 1 when the window's GL was not up to it.
+const char *demo_prepare(int *window_failed);
 
 double frame_period_for(double refresh_hz);  // one refresh, at least 60 Hz
 int frame_ms_from_seconds(double seconds);   // whole milliseconds, truncated

@@ -2,9 +2,6 @@
 #include "platform/web/web_live.h"
 #include "platform/web/web_sound.h"
 #include "platform/platform.h"
-#include "gfx/extensions.h"
-#include "gfx/rtt.h"
-#include "gfx/text.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
 #include "runtime/driver.h"
@@ -96,13 +93,9 @@ static int live_failure(const char *text) {
 int web_live_main(void) {
   web_sound_use_page();
   if (!window_create(640, 480, 32, 0, "we are gzrm44tokqlwe")) return live_failure(platform_last_error());
-  if (!rtt_init()) return live_failure("raaaaa");
-  if (!has_gl_extension("GL_ARB_texture_cube_map")) return live_failure("extension missing -> abort (haha)");
-  frame_period = frame_period_for(refresh_rate);
-  if (!arena_init()) return live_failure("cannot allocate the scratch arena");
-  if (!precalc_list_build()) return live_failure("cannot build the precalc list");
-  if (!timeline_build()) return live_failure("cannot build the timeline");
-  if (!font_build()) return live_failure("cannot build the font");
+  int window_failed = 0;
+  const char *failed = demo_prepare(&window_failed);
+  if (failed != NULL) return live_failure(failed);
   live = WebLive();
   live.phase = LIVE_LOADING;
   loading_start(precalc_list);

@@ -11,12 +11,8 @@
 #include "platform/platform.h"
 #include "platform/web/ff.h"
 #include "platform/web/web_live.h"
-#include "runtime/arena.h"
 #include "runtime/driver.h"
 #include "runtime/music.h"
-#include "gfx/extensions.h"
-#include "gfx/rtt.h"
-#include "gfx/text.h"
 #include <emscripten/emscripten.h>
 #include <stdio.h>
 
@@ -55,9 +51,9 @@ static int web_failure(const char *what) {
 // The same start-up as the capture program's: window, buffers, tables, every precalc step.
 static int web_start(void) {
   if (!window_create(WEB_WIDTH, WEB_HEIGHT, 32, 0, "we are gzrm44tokqlwe")) return web_failure(platform_last_error());
-  if (!rtt_init()) return web_failure("raaaaa");
-  if (!has_gl_extension("GL_ARB_texture_cube_map")) return web_failure("extension missing -> abort (haha)");
-  if (!arena_init() || !precalc_list_build() || !timeline_build() || !font_build()) return web_failure("start-up failed");
+  int window_failed = 0;
+  const char *failed = demo_prepare(&window_failed);
+  if (failed != NULL) return web_failure(failed);
   for (uint32_t step = 0; step < precalc_list->count; step++)
     if (!precalc_list->steps[step]()) return web_failure("a precalc step failed");
   music_play();
