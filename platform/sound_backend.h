@@ -1,18 +1,11 @@
 // sound_backend.h -- what the ways of playing the music share: its frames and the clock they publish
 #pragma once
+#include "platform/sound_clock.h"
 #include <stdint.h>
 
 // Up to `frames` interleaved stereo 16-bit frames of the music that plays; the frames written, 0
 // when none plays or it has ended. Called on a backend's own thread, under its lock.
 long sound_music_fill(short *out, long frames);
-// From a backend's thread: `heard_us` of music was being heard at monotonic `at_ns`. One thread
-// publishes at a time; the frame loop reads the pair without waiting.
-void sound_clock_publish(int64_t heard_us, int64_t at_ns);
-// From a backend's thread: the server went away. Says so on one line; the position goes on
-// from the last pair on the monotonic clock alone.
-void sound_clock_lost(void);
-int64_t sound_clock_now_ns(void);  // the monotonic clock the pairs are on
-
 // The server holds this much of the music ahead of what is heard, so a client kept off the
 // processor for a while does not run it dry.
 enum { SOUND_HOLD_MS = 200 };
