@@ -5,12 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-// glXQueryExtensionsString, declared without the X11 headers: (Display *, screen) -> list.
-typedef const char *(*WindowExtensionsFn)(void *display, int screen);
-
-// Fetched on the first successful look-up and kept for the run.
-static WindowExtensionsFn window_extensions_entry;
-
 // Names the GL list is read without, so a test can play a driver that lacks them.
 static const char *hidden_extensions;
 
@@ -80,13 +74,6 @@ int gl_extension_listed(const char *name) {
   return !extension_hidden(name) && token_in_list(gl_extension_list(), name);
 }
 
-// A failed fetch leaves the cache empty, so the next call asks the driver again.
 int has_window_extension(const char *name) {
-  if (window_extensions_entry == NULL) {
-    window_extensions_entry = (WindowExtensionsFn)gl_proc_address("glXQueryExtensionsString");
-    if (window_extensions_entry == NULL) return 0;
-  }
-  void *display = window_system_display();
-  if (display == NULL) return 0;
-  return token_in_list(window_extensions_entry(display, window_system_screen()), name);
+  return !extension_hidden(name) && token_in_list(window_system_extensions(), name);
 }

@@ -1,11 +1,13 @@
 // rtt.cpp -- off-screen render targets whose images are bound as a texture without a copy
 //
-// Each buffer is a GL context of its own, sharing display lists and textures with the window's,
+// Where the window system offers them (WGL), the buffers are its pbuffers, each drawn by a
+// context of its own that shares display lists and textures with the window's, and bound to
+// the one texture `rtt_texture` as its image. Elsewhere each buffer is a GL context of its own
 // with a framebuffer object bound for good: a 512x512 texture as its colour image and a depth
-// renderbuffer. Selecting a target makes its context current, so whatever state an effect
-// leaves behind in a buffer stays there and the window never sees it. The buffer's texture is
-// its image; binding the image makes `rtt_texture` name that buffer's texture, so the name
-// always shows whichever buffer's image was bound last.
+// renderbuffer; binding the image makes `rtt_texture` name that buffer's texture, so the name
+// always shows whichever buffer's image was bound last. Either way, selecting a target makes
+// its context current, so whatever state an effect leaves behind in a buffer stays there and
+// the window never sees it.
 #include "gfx/rtt.h"
 #include "gfx/extensions.h"
 #include "gfx/gl.h"
@@ -15,6 +17,7 @@
 enum { RTT_SIZE = 512, RTT_BUFFERS = 2 };
 
 struct RttBuffer {
+  GlBuffer pbuffer;      // the window system's buffer, with its own context; null for a framebuffer object
   GlContext context;     // the buffer's own context; null until rtt_init made it
   GLuint texture;        // the colour image, a texture shared with every context
   GLuint framebuffer;    // lives in `context` only: framebuffer objects are not shared
@@ -51,6 +54,7 @@ static const char *const fbo_entry_names[FBO_ENTRY_COUNT] = {
 static void *fbo_entry[FBO_ENTRY_COUNT];
 static RttBuffer rtt_buffers[RTT_BUFFERS + 1];  // index 0 is the window and has no record
 static int rtt_mipmapped;  // the images carry mipmaps, rebuilt each time one is bound
+static int rtt_pbuffers;   // 1 when the buffers are the window system's pbuffers
 
 unsigned rtt_texture;
 int rtt_current;
@@ -134,11 +138,39 @@ static int rtt_buffer_create(RttBuffer *buffer) {
   return complete;
 }
 
-int rtt_init(void) {
-  gl_context_make_current(NULL);
-  rtt_current = 0;
+// The window system's pbuffers bound as textures, where it offers all three extensions.
+static int rtt_pbuffers_offered(void) {
+  return has_window_extension("WGL_ARB_pbuffer") && has_window_extension("WGL_ARB_render_texture") &&
+         has_window_extension("WGL_ARB_pixel_format");
+}
+
+// The one texture every pbuffer's image binds to: trilinear, generating its mipmaps, when the
+// driver can, else linear from the base level; wrap and magnification keep GL defaults.
+static void rtt_texture_create(void) {
+  glGenTextures(1, &rtt_texture);
+  glBindTexture(GL_TEXTURE_2D, rtt_texture);
+  if (rtt_mipmapped) {
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_TRUE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
+}
+
+// Both buffers as pbuffers; 0 when one cannot be made (one made before stays).
+static int rtt_pbuffers_create(void) {
+  rtt_texture_create();
+  for (int b = 1; b <= RTT_BUFFERS; b++) {
+    memset(&rtt_buffers[b], 0, sizeof rtt_buffers[b]);
+    rtt_buffers[b].pbuffer = gl_buffer_create(RTT_SIZE, RTT_SIZE, rtt_mipmapped);
+    if (rtt_buffers[b].pbuffer == NULL) return 0;
+  }
+  return 1;
+}
+
+// Both buffers as framebuffer objects, each in a context of its own; 0 when one cannot be made.
+static int rtt_framebuffers_create(void) {
   if (!rtt_load_entry_points()) return 0;
-  rtt_mipmapped = gl_extension_listed("SGIS_generate_mipmap");
   RttBuffer made[RTT_BUFFERS + 1];
   memset(made, 0, sizeof made);
   for (int b = 1; b <= RTT_BUFFERS; b++) made[b].texture = rtt_image_create();
@@ -152,21 +184,47 @@ int rtt_init(void) {
   return 1;
 }
 
+// Framebuffer objects stand in where the window system has no pbuffers, or could not make them.
+int rtt_init(void) {
+  gl_context_make_current(NULL);
+  rtt_current = 0;
+  rtt_mipmapped = gl_extension_listed("SGIS_generate_mipmap");
+  rtt_pbuffers = rtt_pbuffers_offered() && rtt_pbuffers_create();
+  gl_context_make_current(NULL);
+  return rtt_pbuffers || rtt_framebuffers_create();
+}
+
 // Contexts run on their own: what one drew must be complete before another reads it, and
 // what one still reads must be done before another draws over it.
 static void rtt_make_current(int target) {
   if (target != rtt_current) glFinish();
-  gl_context_make_current(target == 0 ? NULL : rtt_buffers[target].context);
+  if (target == 0) gl_context_make_current(NULL);
+  else if (rtt_pbuffers) gl_buffer_make_current(rtt_buffers[target].pbuffer);
+  else gl_context_make_current(rtt_buffers[target].context);
   rtt_current = target;
+}
+
+// A pbuffer drawn into again first gives its image back; a framebuffer object's image is
+// simply drawn over once the context that sampled it has finished.
+static int rtt_image_release(RttBuffer *buffer) {
+  if (rtt_pbuffers && buffer->image_bound && !gl_buffer_release_image(buffer->pbuffer)) return 0;
+  buffer->image_bound = 0;
+  return 1;
 }
 
 int rtt_select(int target) {
   if (target < 0 || target > RTT_BUFFERS) return 0;
-  if (target > 0 && rtt_buffers[target].context == NULL) return 0;  // no such buffer made yet
-  // Ending the binding: the context that sampled the image finishes before this one draws.
-  if (target > 0) rtt_buffers[target].image_bound = 0;
+  if (target > 0 && rtt_buffers[target].context == NULL && rtt_buffers[target].pbuffer == NULL)
+    return 0;  // no such buffer made yet
+  if (target > 0 && !rtt_image_release(&rtt_buffers[target])) return 0;
   rtt_make_current(target);
   return 1;
+}
+
+// A pbuffer's image binds to the one texture in the current context; the bind may fail quietly.
+static void rtt_pbuffer_bind(unsigned tex_target, RttBuffer *record) {
+  glBindTexture(tex_target, rtt_texture);
+  if (gl_buffer_bind_image(record->pbuffer)) record->image_bound = 1;
 }
 
 // The images are 2-D: a 1-D target is accepted but nothing can be bound to it.
@@ -174,6 +232,10 @@ int rtt_bind(unsigned tex_target, int buffer) {
   if (tex_target != GL_TEXTURE_2D && tex_target != GL_TEXTURE_1D) return 0;
   if (buffer < 1 || buffer > RTT_BUFFERS || buffer == rtt_current) return 0;
   RttBuffer *record = &rtt_buffers[buffer];
+  if (rtt_pbuffers && record->pbuffer != NULL) {
+    rtt_pbuffer_bind(tex_target, record);
+    return 1;
+  }
   if (tex_target != GL_TEXTURE_2D || record->texture == 0) return 1;
   rtt_texture = record->texture;
   glBindTexture(GL_TEXTURE_2D, rtt_texture);

@@ -31,9 +31,18 @@ GlContext gl_context_create_shared(void);  // null on failure; leaves the window
 int gl_context_make_current(GlContext context);  // a null context means the window's own
 void *gl_proc_address(const char *name);
 
-// --- the window system under the GL contexts (X11 with GLX) ---
-void *window_system_display(void);  // the X display the window lives on; null without a window or X11
-int window_system_screen(void);     // that display's screen the window is on
+// --- off-screen buffers of the window system (WGL pbuffers): each is drawn by a context of its
+// own that shares the window's lists, and its colour image binds to a texture without a copy ---
+typedef void *GlBuffer;
+// A width x height RGBA buffer, with mipmap levels when `mipmapped`; null when the window system
+// has none or it cannot be made. Leaves the window's context current.
+GlBuffer gl_buffer_create(int width, int height, int mipmapped);
+int gl_buffer_make_current(GlBuffer buffer);   // its context draws into it from now on
+int gl_buffer_bind_image(GlBuffer buffer);     // its image to the texture bound now; 1 when bound
+int gl_buffer_release_image(GlBuffer buffer);  // 1 when its image is no longer bound
+
+// The window system's extension list (GLX's for the window's screen, WGL's); null when it cannot be had.
+const char *window_system_extensions(void);
 
 // --- clock ---
 int clock_counter(int64_t *count);        // monotonic high-resolution counter

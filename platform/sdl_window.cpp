@@ -223,12 +223,25 @@ static Display *window_x11_display(void) {
   return info.info.x11.display;
 }
 
-void *window_system_display(void) { return window_x11_display(); }
+// glXQueryExtensionsString, declared without GLX's header: (display, screen) -> list. Fetched on
+// the first successful look-up and kept for the run; a failed fetch is tried again next time.
+typedef const char *(*GlxExtensionsFn)(Display *display, int screen);
+static GlxExtensionsFn glx_extensions_entry;
 
-int window_system_screen(void) {
+const char *window_system_extensions(void) {
+  if (glx_extensions_entry == NULL) {
+    glx_extensions_entry = (GlxExtensionsFn)gl_proc_address("glXQueryExtensionsString");
+    if (glx_extensions_entry == NULL) return NULL;
+  }
   Display *display = window_x11_display();
-  return display != NULL ? DefaultScreen(display) : 0;
+  return display != NULL ? glx_extensions_entry(display, DefaultScreen(display)) : NULL;
 }
+
+// GLX has no pbuffers that bind as textures: framebuffer objects stand in for them.
+GlBuffer gl_buffer_create(int width, int height, int mipmapped) { return NULL; }
+int gl_buffer_make_current(GlBuffer buffer) { return 0; }
+int gl_buffer_bind_image(GlBuffer buffer) { return 0; }
+int gl_buffer_release_image(GlBuffer buffer) { return 0; }
 
 void window_class_unregister(void) { SDL_Quit(); }
 

@@ -79,8 +79,13 @@ GlContext gl_context_create_shared(void) { return (GlContext)(intptr_t)ff_contex
 int gl_context_make_current(GlContext context) { return ff_context_make_current((int)(intptr_t)context); }
 void *gl_proc_address(const char *name) { return ff_proc_address(name); }
 
-void *window_system_display(void) { return NULL; }
-int window_system_screen(void) { return 0; }
+const char *window_system_extensions(void) { return NULL; }
+
+// The layer's render targets are its own framebuffer objects.
+GlBuffer gl_buffer_create(int width, int height, int mipmapped) { return NULL; }
+int gl_buffer_make_current(GlBuffer buffer) { return 0; }
+int gl_buffer_bind_image(GlBuffer buffer) { return 0; }
+int gl_buffer_release_image(GlBuffer buffer) { return 0; }
 
 void window_post_event(int kind) {
   if (kind == WINDOW_EVENT_ESCAPE || kind == WINDOW_EVENT_CLOSE) quit_flag = 1;
