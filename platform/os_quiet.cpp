@@ -1,4 +1,4 @@
-// os_quiet.cpp -- keeps what libraries print while they probe devices and displays off stderr
+// os_quiet.cpp -- the demo's one-line messages, and what libraries print while they probe devices and displays kept off stderr
 #include "platform/platform.h"
 #include <fcntl.h>
 #include <stdio.h>
@@ -18,3 +18,5 @@ void platform_stderr_restore(int saved) {
   dup2(saved, 2);
   close(saved);
 }
+
+void platform_say(const char *line) { fprintf(stderr, "xmas2004: %s\n", line); }

@@ -9,6 +9,8 @@ int platform_ask_yes_no(const char *text, const char *caption);
 void platform_message(const char *text, const char *caption);    // modal box owned by the window, if any
 const char *platform_last_error(void);                            // why the last platform call failed
 int platform_display_reachable(void);  // 1 when a display answers, so a window can be opened
+// One line for the viewer, "xmas2004: <line>", on stderr (on Windows also to a debugger).
+void platform_say(const char *line);
 // Libraries print their probing of every backend to stderr: it goes to /dev/null in between.
 int platform_stderr_mute(void);            // the descriptor to give back
 void platform_stderr_restore(int saved);

@@ -1,10 +1,10 @@
 // sound_virtual.cpp -- a sound output without a device whose play position is set by its user
 #include "platform/platform.h"
-#include "platform/vorbis_memory.h"
+#include "platform/music_decoder.h"
 #include <stdlib.h>
 
 struct SoundStream {
-  VorbisMemory vorbis;
+  MusicDecoder *decoder;
 };
 
 static uint32_t virtual_ms;
@@ -14,14 +14,11 @@ void sound_virtual_set_ms(uint32_t ms) { virtual_ms = ms; }
 int sound_init(int mix_rate) { return 1; }
 
 SoundStream *sound_stream_open(const unsigned char *data, unsigned length) {
+  MusicDecoder *decoder = music_decoder_open(data, length);
+  if (decoder == NULL) return NULL;
   SoundStream *stream = (SoundStream *)calloc(1, sizeof(SoundStream));
-  if (stream == NULL) return NULL;
-  stream->vorbis.data = data;
-  stream->vorbis.length = length;
-  if (!vorbis_memory_open(&stream->vorbis)) {
-    free(stream);
-    return NULL;
-  }
+  if (stream == NULL) music_decoder_close(decoder);
+  else stream->decoder = decoder;
   return stream;
 }
 
@@ -33,7 +30,7 @@ int sound_stream_stop(SoundStream *stream) { return stream != NULL; }
 
 int sound_stream_close(SoundStream *stream) {
   if (stream == NULL) return 0;
-  vorbis_memory_close(&stream->vorbis);
+  music_decoder_close(stream->decoder);
   free(stream);
   return 1;
 }

@@ -1,6 +1,8 @@
 // vorbis_memory.cpp -- Ogg Vorbis decoding straight out of a block of memory
 #include "platform/vorbis_memory.h"
+#include "platform/music_decoder.h"
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 static size_t memory_read(void *out, size_t size, size_t count, void *source) {
@@ -51,4 +53,30 @@ long vorbis_memory_read(VorbisMemory *memory, short *out, long frames, int chann
 
 void vorbis_memory_close(VorbisMemory *memory) {
   ov_clear(&memory->file);
+}
+
+// The soundtrack's decoder on systems with libvorbisfile.
+struct MusicDecoder {
+  VorbisMemory vorbis;
+};
+
+MusicDecoder *music_decoder_open(const unsigned char *data, unsigned length) {
+  MusicDecoder *decoder = (MusicDecoder *)calloc(1, sizeof(MusicDecoder));
+  if (decoder == NULL) return NULL;
+  decoder->vorbis.data = data;
+  decoder->vorbis.length = length;
+  if (vorbis_memory_open(&decoder->vorbis)) return decoder;
+  free(decoder);
+  return NULL;
+}
+
+long music_decoder_read(MusicDecoder *decoder, short *out, long frames) {
+  return vorbis_memory_read(&decoder->vorbis, out, frames, 2);
+}
+
+int64_t music_decoder_frames(MusicDecoder *decoder) { return ov_pcm_total(&decoder->vorbis.file, -1); }
+
+void music_decoder_close(MusicDecoder *decoder) {
+  vorbis_memory_close(&decoder->vorbis);
+  free(decoder);
 }

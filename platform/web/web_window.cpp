@@ -23,6 +23,7 @@ int platform_ask_yes_no(const char *text, const char *caption) { return PROMPT_N
 
 void platform_message(const char *text, const char *caption) { fprintf(stderr, "%s: %s\n", caption, text); }
 int platform_display_reachable(void) { return 1; }
+void platform_say(const char *line) { fprintf(stderr, "xmas2004: %s\n", line); }
 int platform_stderr_mute(void) { return -1; }
 void platform_stderr_restore(int saved) {}
 
