@@ -2,13 +2,11 @@
 #include "capture/bench.h"
 #include "capture/common.h"
 #include "gfx/gl.h"
+#include "platform/platform.h"
 #include "runtime/timeline.h"
 #include <algorithm>
-#include <fcntl.h>
 #include <math.h>
 #include <stdio.h>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 enum { BENCH_MAX_STEPS = 32 };
@@ -17,7 +15,6 @@ static std::vector<float> bench_frame_ms;  // preallocated: nothing grows inside
 static std::vector<int> bench_frame_entries;
 static std::vector<long> bench_frame_rss_kb;  // resident memory after each frame
 static long bench_precalc_rss_kb;             // resident memory before the first frame
-static int bench_statm = -1;                  // /proc/self/statm, open for the whole run
 static long bench_frames;
 static double bench_frame_started, bench_first_start, bench_last_end;
 static double bench_precalc_s[BENCH_MAX_STEPS];
@@ -28,7 +25,6 @@ int bench_open(long frame_total) {
   bench_frame_entries.assign(frame_total, 0);
   bench_frame_rss_kb.assign(frame_total, 0);
   bench_frames = 0;
-  if (bench_statm < 0) bench_statm = open("/proc/self/statm", O_RDONLY);
   return 1;
 }
 
@@ -38,20 +34,8 @@ void bench_precalc_record(int step, double seconds) {
   if (step + 1 > bench_precalc_steps) bench_precalc_steps = step + 1;
 }
 
-// The process's resident memory now, from /proc; 0 when it cannot be read. The file stays
-// open, so a frame's reading allocates nothing.
-static long resident_kb(void) {
-  char text[128];
-  ssize_t got = bench_statm >= 0 ? pread(bench_statm, text, sizeof text - 1, 0) : -1;
-  if (got <= 0) return 0;
-  text[got] = '\0';
-  long size = 0, resident = 0;
-  int fields = sscanf(text, "%ld %ld", &size, &resident);
-  return fields == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
 void bench_frame_start(void) {
-  if (bench_frames == 0) bench_precalc_rss_kb = resident_kb();
+  if (bench_frames == 0) bench_precalc_rss_kb = process_resident_kb();
   bench_frame_started = common_seconds();
   if (bench_frames == 0) bench_first_start = bench_frame_started;
 }
@@ -65,7 +49,7 @@ void bench_frame_end(void) {
   bench_last_end = common_seconds();
   if (bench_frames >= (long)bench_frame_ms.size()) return;
   bench_frame_ms[bench_frames] = (float)((bench_last_end - bench_frame_started) * 1000.0);
-  bench_frame_rss_kb[bench_frames++] = resident_kb();
+  bench_frame_rss_kb[bench_frames++] = process_resident_kb();
 }
 
 // Median and nearest-rank 95th percentile of `times`, which gets sorted.
@@ -120,8 +104,7 @@ int bench_report(FILE *out) {
   fprintf(out, "total_frames %ld wall_s %.2f\n", bench_frames, wall_s);
   for (int step = 0; step < bench_precalc_steps; step++)
     fprintf(out, "precalc_step %d ms %.1f\n", step, bench_precalc_s[step] * 1000.0);
-  struct rusage usage;
-  if (getrusage(RUSAGE_SELF, &usage) == 0) fprintf(out, "peak_rss_kb %ld\n", usage.ru_maxrss);
+  fprintf(out, "peak_rss_kb %ld\n", process_peak_resident_kb());
   bench_report_memory(out);
   return fflush(out) == 0;
 }

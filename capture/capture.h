@@ -4,3 +4,6 @@
 
 // Start-up, the frames of the options' range handed to the chosen output, shutdown; the exit code.
 int capture_run(const CaptureOptions *options);
+// The contact sheet: every chosen entry's frame rendered from a fresh start, laid out and labelled
+// in one PNG; the exit code.
+int capture_sheet(const CaptureOptions *options);

@@ -23,9 +23,9 @@ int common_temp_beside(const char *path, char *temp, int temp_size) {
   if (snprintf(temp, temp_size, "%.*s.%s.XXXXXX", directory_length, path, name) >= temp_size) return 0;
   int fd = mkstemp(temp);
   if (fd < 0) return 0;
+  close(fd);
   mode_t mask = umask(0);
   umask(mask);
-  fchmod(fd, 0666 & ~mask);  // the finished file gets the usual permissions, not mkstemp's
-  close(fd);
+  chmod(temp, 0666 & ~mask);  // the finished file gets the usual permissions, not mkstemp's
   return 1;
 }

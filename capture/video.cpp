@@ -161,6 +161,8 @@ static int video_spawn(const VideoArgs *args) {
   return 1;
 }
 
+int video_available(void) { return 1; }
+
 int video_open(const CaptureOptions *options) {
   const char *path = options->video_path;
   const VideoContainer *container = video_container_for(path, options->video_lossless);

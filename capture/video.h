@@ -2,6 +2,8 @@
 #pragma once
 #include "capture/options.h"
 
+// 1 when this build can write videos; else 0, after a one-line reason.
+int video_available(void);
 // Starts ffmpeg writing the options' video file (container by extension, enlarged by their scale)
 // under a temporary name; 1 when it runs.
 int video_open(const CaptureOptions *options);

@@ -52,6 +52,10 @@ int clock_counter_frequency(int64_t *hz);
 void clock_yield(void);                   // give up the rest of the time slice
 void clock_sleep_ms(int ms);
 
+// --- the process's memory, for the capture program's benchmark; neither allocates ---
+long process_resident_kb(void);       // resident now; 0 when it cannot be read
+long process_peak_resident_kb(void);  // the most it has been; 0 when it cannot be read
+
 // --- sound: one Ogg Vorbis stream played once from memory ---
 typedef struct SoundStream SoundStream;
 int sound_init(int mix_rate);

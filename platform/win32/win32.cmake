@@ -10,18 +10,33 @@ set(XMAS_WIN32_PLATFORM_SOURCES
   platform/win32/win_clock.cpp
   platform/win32/win_quiet.cpp
   platform/win32/win_vorbis.cpp
+  platform/win32/win_memory.cpp
   platform/letterbox.cpp
   platform/frame_lead.cpp)
 
-# stb_vorbis, compiled into the decoder's file, trips a warning of the compiler's own guessing.
-set_source_files_properties(platform/win32/win_vorbis.cpp PROPERTIES COMPILE_OPTIONS -Wno-maybe-uninitialized)
-
 add_library(xmas_core STATIC ${XMAS_CORE_SOURCES} ${XMAS_WIN32_PLATFORM_SOURCES})
 target_include_directories(xmas_core PUBLIC ${CMAKE_SOURCE_DIR})
-# stb's headers sit beside the Linux system headers, which must not be seen by mingw.
-target_include_directories(xmas_core PRIVATE /usr/include/stb)
-target_link_libraries(xmas_core PUBLIC xmas_assets opengl32 glu32 gdi32 user32)
+# stb's headers sit beside the Linux system headers, which must not be seen by mingw; as a
+# system's headers, their own warnings are not ours.
+target_include_directories(xmas_core SYSTEM PRIVATE /usr/include/stb)
+target_link_libraries(xmas_core PUBLIC xmas_assets opengl32 glu32 gdi32 user32 psapi)
 
 # The demo: a program without a console, started by a double-click.
 add_executable(xmas2004 WIN32 platform/win32/win_main.cpp platform/sound_clock.cpp platform/sound_virtual.cpp)
 target_link_libraries(xmas2004 xmas_core)
+
+# The capture program: a console program, as it is run from a terminal or a script. It renders
+# frames, PNG files and benchmarks as on Linux; the sheet and the video, which fork it and pipe
+# into ffmpeg, are not in this build.
+add_executable(xmas2004-capture
+  capture/capture.cpp
+  capture/options.cpp
+  capture/frame_sink.cpp
+  capture/png_write_stb.cpp
+  capture/no_processes.cpp
+  capture/progress.cpp
+  capture/bench.cpp
+  capture/common.cpp
+  platform/sound_virtual.cpp)
+target_include_directories(xmas2004-capture SYSTEM PRIVATE /usr/include/stb)
+target_link_libraries(xmas2004-capture xmas_core)

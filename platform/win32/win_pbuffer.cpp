@@ -42,12 +42,14 @@ struct WinPbuffer {
 };
 
 // What the buffers' pixel format must offer: drawn by GL into a single-buffered pbuffer whose
-// colour binds as an RGBA texture. Nothing else is asked for: the driver's first choice is taken.
+// colour binds as an RGBA texture, with a 24-bit depth buffer. A driver's
+// first choice may have no depth buffer at all, and the scenes in the buffers hide geometry by depth.
 static const int pbuffer_format_wanted[] = {
     WGL_SUPPORT_OPENGL_ARB, 1,
     WGL_DRAW_TO_PBUFFER_ARB, 1,
     WGL_BIND_TO_TEXTURE_RGBA_ARB, 1,
     WGL_DOUBLE_BUFFER_ARB, 0,
+    WGL_DEPTH_BITS_ARB, 24,
     0,
 };
 
