@@ -1,0 +1,199 @@
+// test_windows.cpp -- the Windows build under Wine: its frames against Linux's, the start question, full screen and Esc
+#include "tests/files.h"
+#include "tests/processes.h"
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+static const char *const question_caption = "xmas 2004 makes us gzrm44tokqlwe";
+static const char *const window_title = "we are gzrm44tokqlwe";
+
+// One private Wine prefix for the whole program: made once (about 15 s), used by every case,
+// its server ended and its files removed at the end.
+static std::string wine_prefix;
+
+static std::string wine_environment(const std::string &display) {
+  return "WINEPREFIX=" + wine_prefix + " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' DISPLAY=" + display +
+         " PULSE_SERVER=unix:/nonexistent/pulse ";
+}
+
+// Without a window manager, Wine's own window handling gives its windows the keyboard.
+static void wine_prefix_make(void) {
+  XServer server = x_server_start("-screen 0 1024x768x24");
+  wine_prefix = temp_dir() + "/prefix";
+  std::string wine = wine_environment(server.display);
+  int code = -1;
+  command_output(wine + "wine wineboot -i >/dev/null 2>&1 && " + wine +
+                     "wine reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 && " +
+                     wine + "wineserver -w",
+                 &code);
+  x_server_stop(&server);
+  ASSERT_EQ(code, 0) << "no Wine prefix could be made";
+}
+
+class WindowsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { wine_prefix_make(); }
+  static void TearDownTestSuite() {
+    command_output("WINEPREFIX=" + wine_prefix + " wineserver -k 2>/dev/null; rm -rf " +
+                   wine_prefix.substr(0, wine_prefix.rfind('/')));
+  }
+};
+
+// --- frames: the Windows capture program against the Linux one ---
+
+// The pixels of a PNG file, top row first; empty when it cannot be read.
+static std::vector<unsigned char> png_pixels(const std::string &path) {
+  png_image image;
+  memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<unsigned char> rgb;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return rgb;
+  image.format = PNG_FORMAT_RGB;
+  rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, NULL, rgb.data(), 0, NULL)) rgb.clear();
+  return rgb;
+}
+
+struct FrameCase {
+  const char *kind;
+  long start_ms, at_ms;  // the entry's start, and the frame compared
+};
+
+// One moment inside each kind of entry, early enough to render quickly.
+static const FrameCase frame_cases[] = {
+    {"particle field, 16-layer halo", 0, 400},
+    {"shell", 9737, 10137},
+    {"city, 16-layer halo", 68792, 69192},
+    {"city with kaleidoscope, 32-layer halo", 98028, 98428},
+    {"pictures, 32-layer halo", 140523, 140923},
+    {"orbit", 145515, 145915},
+    {"end scroller", 169755, 170155},
+};
+
+// The capture program's frame at `at_ms`, entered at `start_ms`, into `dir`; its exit code.
+static int capture_frame(const std::string &command, const FrameCase &frame, const std::string &dir) {
+  int code = -1;
+  command_output(command + " --start " + std::to_string(frame.start_ms) + " --end " + std::to_string(frame.at_ms + 17) +
+                     " --at " + std::to_string(frame.at_ms) + " --png " + dir + " >/dev/null 2>&1",
+                 &code);
+  return code;
+}
+
+// Where the two pictures differ most, and how many channel values differ at all.
+static std::string frame_difference(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b,
+                                    int *largest) {
+  long differing = 0, place = 0;
+  *largest = 0;
+  for (size_t i = 0; i < a.size(); i++) {
+    int d = abs((int)a[i] - (int)b[i]);
+    differing += d != 0;
+    if (d > *largest) *largest = d, place = (long)i / 3;
+  }
+  return std::to_string(differing) + " channel values differ, the most (" + std::to_string(*largest) + ") at x " +
+         std::to_string(place % 640) + " y " + std::to_string(place / 640);
+}
+
+TEST_F(WindowsTest, FramesMatchTheLinuxBuild) {
+  XServer server = x_server_start("-screen 0 1024x768x24");
+  std::string dir = temp_dir();
+  for (const FrameCase &frame : frame_cases) {
+    SCOPED_TRACE(frame.kind);
+    std::string linux_dir = dir + "/linux" + std::to_string(frame.at_ms), windows_dir = dir + "/windows" + std::to_string(frame.at_ms);
+    command_output("mkdir -p " + linux_dir + " " + windows_dir);
+    ASSERT_EQ(capture_frame("DISPLAY=" + server.display + " " XMAS_CAPTURE_EXE, frame, linux_dir), 0);
+    std::string windows = wine_environment(server.display) + "wine " XMAS_WINDOWS_DIR "/xmas2004-capture.exe";
+    ASSERT_EQ(capture_frame(windows, frame, "'Z:" + windows_dir + "'"), 0);
+    std::string name = "/" + std::string(6 - std::to_string(frame.at_ms).size(), '0') + std::to_string(frame.at_ms) + ".png";
+    std::vector<unsigned char> linux_rgb = png_pixels(linux_dir + name), windows_rgb = png_pixels(windows_dir + name);
+    ASSERT_EQ(linux_rgb.size(), (size_t)640 * 480 * 3);
+    ASSERT_EQ(windows_rgb.size(), linux_rgb.size());
+    int largest = 0;
+    std::string difference = frame_difference(linux_rgb, windows_rgb, &largest);
+    printf("%s at %ld ms: %s\n", frame.kind, frame.at_ms, difference.c_str());
+    EXPECT_LE(largest, 3) << difference;
+  }
+  command_output("rm -rf " + dir);
+  x_server_stop(&server);
+}
+
+// --- the demo: the question, the window, full screen and Esc ---
+
+struct WineDemo {
+  pid_t pid;
+  std::string errors;  // the file its stderr goes to
+};
+
+// The demo under Wine on `display`, its sound on no server: the silent clock.
+static WineDemo wine_demo_start(const std::string &display) {
+  WineDemo demo = {-1, temp_dir() + "/stderr.txt"};
+  std::string command = wine_environment(display) + "exec wine " XMAS_WINDOWS_DIR "/xmas2004.exe 2>" + demo.errors;
+  demo.pid = fork();
+  if (demo.pid == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), (char *)NULL);
+    _exit(127);
+  }
+  return demo;
+}
+
+// Esc in the demo's window; its exit code, or -1 when it did not end.
+static int wine_demo_escaped(const WineDemo &demo, const std::string &window) {
+  EXPECT_TRUE(window_key(window, "Escape"));
+  int status = -1;
+  return child_wait(demo.pid, 60, &status) >= 0 ? exit_code_of(status) : -1;
+}
+
+// The question's box once it shows; it takes the key, and the window's id follows.
+static std::string wine_demo_answer(const char *key) {
+  std::string box = window_listening(question_caption, 60);
+  EXPECT_NE(box, "") << "the question never showed";
+  if (box.empty()) return "";
+  EXPECT_TRUE(window_key(box, key));
+  return window_listening(window_title, 60);
+}
+
+struct AnswerCase {
+  const char *key;
+  const char *screen;    // the Xvfb's screen
+  const char *geometry;  // the demo window's "width height x y"; "" for a titled window, larger than 640x480
+  const char *said;      // part of its line on stderr, or ""
+};
+
+static const AnswerCase answer_cases[] = {
+    {"n", "1024x768x24", "", ""},                                     // No: a titled window
+    {"Escape", "1024x768x24", "", ""},                                // Esc in the box: No, asked once
+    {"Return", "640x480x24", "640 480 0 0", ""},                      // Yes: the display switched
+    {"Return", "1280x720x24", "1280 720 0 0",                         // Yes without a 640x480 mode
+     "full screen at the desktop's own 1280x720 with the picture scaled to fit, as the display offers no 640x480 mode"},
+};
+
+TEST_F(WindowsTest, TheAnswerDecidesTheWindowAndEscEndsTheDemo) {
+  for (const AnswerCase &answer : answer_cases) {
+    SCOPED_TRACE(std::string(answer.key) + " on " + answer.screen);
+    XServer server = x_server_start(std::string("-screen 0 ") + answer.screen);
+    DisplayScope scope(server.display);
+    WineDemo demo = wine_demo_start(server.display);
+    std::string window = wine_demo_answer(answer.key);
+    ASSERT_NE(window, "") << "no window came up";
+    EXPECT_EQ(window_listening(question_caption, 1), "") << "the question was asked again";
+    std::string geometry = window_geometry(window);
+    if (answer.geometry[0] != '\0') {
+      EXPECT_EQ(geometry, answer.geometry);
+    } else {
+      int width = 0, height = 0;
+      sscanf(geometry.c_str(), "%d %d", &width, &height);
+      EXPECT_TRUE(width >= 640 && height > 480) << "a titled window is larger than its 640x480 picture: " << geometry;
+    }
+    EXPECT_EQ(wine_demo_escaped(demo, window), 0);
+    EXPECT_NE(file_bytes(demo.errors).find(answer.said), std::string::npos) << file_bytes(demo.errors);
+    std::string screen = answer.screen;
+    EXPECT_EQ(screen_size(), screen.substr(0, screen.find('x')) + " " +
+                                 screen.substr(screen.find('x') + 1, screen.rfind('x') - screen.find('x') - 1))
+        << "the display's own mode is back";
+    x_server_stop(&server);
+  }
+}
