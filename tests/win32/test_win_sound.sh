@@ -5,7 +5,8 @@
 # WIN_SND_PROBE.exe is tests/win32/win_snd_probe.cpp built for Windows, WIN_SND_LISTEN
 # tests/win32/win_snd_listen.cpp built for this machine. Everything it runs is its own: a Wine
 # prefix (copied from $XMAS_WINE_PREFIX when that names a made one), a PulseAudio server in a
-# runtime folder of its own, no X display. Exits 0 when every case passes.
+# runtime folder of its own, no X display. Exits 0 when every case passes. The probe's lines end
+# in CR LF, as Windows text does: awk is given each field as a number ($3 + 0) to compare it.
 set -u
 probe=$(realpath "$1")
 listen=$(realpath "$2")
@@ -97,9 +98,34 @@ case_silent() {
   verdict "without a server the position is the counter's time" $code
 }
 
+# The server killed mid-run: one line, and the position keeps the counter's pace from then on.
+case_lost() {
+  server_start
+  timeout -k 10 300 wine "$probe" "Z:$music" 12000 >"$work/lost.out" 2>"$work/lost.stderr" &
+  probe_pid=$!
+  until awk '$1 == "p" && $3 + 0 >= 3000 { found = 1 } END { exit !found }' "$work/lost.out" 2>/dev/null; do
+    kill -0 $probe_pid 2>/dev/null || break
+    sleep 0.1
+  done
+  server_stop
+  wait $probe_pid
+  code=$?
+  said=$(grep -c "^xmas2004: the sound server went away; playing on in silence, in time" "$work/lost.stderr")
+  worst=$(awk '$1 == "p" && $3 + 0 >= 4000 { if (n++ == 0) { t0 = $2; m0 = $3 } e = ($3 - m0) - ($2 - t0) / 1e6;
+                                          if (e < 0) e = -e; if (e > w) w = e; last = $3 }
+               END { printf "%.1f %d", w, last }' "$work/lost.out")
+  echo "server killed: the position kept the counter's pace within ${worst% *} ms up to ${worst#* } ms"
+  [ $code -eq 0 ] && [ "$said" -eq 1 ] && [ "${worst#* }" -ge 12000 ] &&
+    awk -v w="${worst% *}" 'BEGIN { exit !(w <= 50) }'
+  code=$?
+  [ $code -ne 0 ] && cat "$work/lost.stderr"
+  verdict "the server killed mid-run, the position goes on in time" $code
+}
+
 if prefix_make; then
   case_heard
   case_silent
+  case_lost
 else
   cat "$work/wineboot.log"
   verdict "a Wine prefix is made" 1

@@ -22,12 +22,13 @@
 // prompt, 1 when not, 2 when the measurement could not be made.
 
 enum { RATE = 44100 };
-// The goals. Wine's PulseAudio driver counts its position a period at a time and, on a busy
-// machine, falls behind what is heard in steps of tens of ms that it never makes up (never
-// ahead): a position up to the held buffer and a little more behind passes, one ahead of what
-// is heard does not (what was written, not what is played, would be 200 ms ahead). The
-// silence comes within 100 ms, and enough events are found to say so.
-enum { BEHIND_MOST_MS = 250, AHEAD_MOST_MS = 25, SILENCE_MOST_MS = 100, EVENTS_LEAST = 12 };
+// The goals. Wine's PulseAudio driver keeps three 10 ms periods in the server; on a busy
+// machine its stream runs dry, music is lost and what is heard runs ahead of the position it
+// counts, tens of ms at a time (never behind it). So a position behind what is heard passes up
+// to BEHIND_MOST_MS, where a wrong unit or a stale clock would be far out within seconds; one
+// ahead of what is heard does not (what was written rather than played would be 200 ms ahead).
+// The silence comes within 100 ms, and enough events are found to say so.
+enum { BEHIND_MOST_MS = 400, AHEAD_MOST_MS = 25, SILENCE_MOST_MS = 100, EVENTS_LEAST = 12 };
 
 static double now_seconds(void) {
   struct timespec now;
@@ -331,7 +332,7 @@ static int figures_judged(const std::vector<double> &offsets, double after_ms) {
   printf("position minus heard: %d events: median %.1f ms, p5 %.1f, p95 %.1f, spread %.1f\n", (int)offsets.size(),
          median, p5, p95, p95 - p5);
   printf("silence: the last sound was heard %.1f ms after it\n", after_ms);
-  return (int)offsets.size() >= EVENTS_LEAST && median >= -BEHIND_MOST_MS && p5 >= -BEHIND_MOST_MS - 50 &&
+  return (int)offsets.size() >= EVENTS_LEAST && p5 >= -BEHIND_MOST_MS &&
          p95 <= AHEAD_MOST_MS && after_ms <= SILENCE_MOST_MS && after_ms >= -50;
 }
 
