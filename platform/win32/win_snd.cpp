@@ -11,7 +11,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-enum { SND_CHANNELS = 2, SND_FRAME_BYTES = 4 };
+enum { SND_CHANNELS = 2 };
 // The engine wakes the thread each period; without it, the thread wakes this often.
 enum { SND_PERIOD_MS = 20 };
 enum { SND_HUNDRED_NS_PER_MS = 10000 };
