@@ -68,20 +68,32 @@ static WAVEFORMATEX snd_format_of(int use_float) {
   return format;
 }
 
-// Shared mode with a buffer of SOUND_HOLD_MS: 16-bit converted by the engine where it can, else
-// 16-bit or float as the engine's own mix format.
+enum {
+  SND_WOKEN = AUDCLNT_STREAMFLAGS_EVENTCALLBACK,
+  SND_CONVERTED = AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY
+};
+
+// The ways of asking for the stream, best first: 16-bit converted by the engine where it can,
+// else 16-bit or float as the engine's own mix format; woken by the engine each period where
+// it will, else on the thread's own wakes.
+static const struct SndAsk {
+  DWORD flags;
+  int use_float;
+} snd_asks[] = {
+    {SND_WOKEN | SND_CONVERTED, 0}, {SND_WOKEN, 0}, {SND_WOKEN, 1}, {SND_CONVERTED, 0}, {0, 0}, {0, 1},
+};
+
+// Shared mode with a buffer of SOUND_HOLD_MS, asked for each way in turn until one is taken.
 static HRESULT snd_client_start_format(void) {
   REFERENCE_TIME hold = (REFERENCE_TIME)SOUND_HOLD_MS * SND_HUNDRED_NS_PER_MS;
-  DWORD woken = AUDCLNT_STREAMFLAGS_EVENTCALLBACK;
-  DWORD convert = woken | AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
-  WAVEFORMATEX pcm = snd_format_of(0), fl = snd_format_of(1);
-  HRESULT hr = snd_client->Initialize(AUDCLNT_SHAREMODE_SHARED, convert, hold, 0, &pcm, NULL);
-  if (FAILED(hr)) hr = snd_client->Initialize(AUDCLNT_SHAREMODE_SHARED, woken, hold, 0, &pcm, NULL);
-  if (FAILED(hr)) {
-    hr = snd_client->Initialize(AUDCLNT_SHAREMODE_SHARED, woken, hold, 0, &fl, NULL);
-    snd_float = SUCCEEDED(hr);
+  HRESULT hr = E_FAIL;
+  for (const SndAsk &ask : snd_asks) {
+    WAVEFORMATEX format = snd_format_of(ask.use_float);
+    hr = snd_client->Initialize(AUDCLNT_SHAREMODE_SHARED, ask.flags, hold, 0, &format, NULL);
+    if (FAILED(hr)) continue;
+    snd_float = ask.use_float;
+    return (ask.flags & SND_WOKEN) ? snd_client->SetEventHandle(snd_period) : S_OK;
   }
-  if (SUCCEEDED(hr)) hr = snd_client->SetEventHandle(snd_period);
   return hr;
 }
 
