@@ -22,7 +22,7 @@
 // prompt, 1 when not, 2 when the measurement could not be made.
 
 enum { RATE = 44100 };
-// The goals. Wine's PulseAudio driver keeps three 10 ms periods in the server; on a busy
+// The goals. Wine's PulseAudio driver keeps only a few 10 ms periods in the server; on a busy
 // machine its stream runs dry, music is lost and what is heard runs ahead of the position it
 // counts, tens of ms at a time (never behind it). So a position behind what is heard passes up
 // to BEHIND_MOST_MS, where a wrong unit or a stale clock would be far out within seconds; one
@@ -297,22 +297,33 @@ static double silence_after_ms(const ProbeLog &log, double offset, const std::ve
   return (played_time(last) - (log.silence_ns * 1e-9 + offset)) * 1000.0;
 }
 
+static long first_sound(const std::vector<float> &samples) {
+  for (size_t i = 0; i < samples.size(); i++)
+    if (samples[i] != 0) return (long)i;
+  return -1;
+}
+
+// 1 when the music holds a sample louder than the faintest step in [from, to).
+static int music_sounds(const std::vector<float> &music, long from, long to) {
+  for (long i = from < 0 ? 0 : from; i < to && i < (long)music.size(); i++)
+    if (fabsf(music[i]) > 2) return 1;
+  return 0;
+}
+
 // Stretches of digital silence over 10 ms in the recording where the music sounds, from its
 // first sound to `until`, each printed with where it began.
 static int dropouts_found(const std::vector<float> &music, const std::vector<float> &rec, long until) {
-  long first = 0;
-  while (first < (long)rec.size() && rec[first] == 0) first++;
-  long music_first = 0;
-  while (music_first < (long)music.size() && music[music_first] == 0) music_first++;
-  long start = first - music_first, run = 0;
+  long first = first_sound(rec), start = first - first_sound(music), run = 0;
   int count = 0;
-  for (long i = first; i < until && i < (long)rec.size(); i++) {
-    if (rec[i] == 0 && ++run) continue;
-    int sounds = 0;
-    for (long k = i - run - start; run > RATE / 100 && k < i - start && k < (long)music.size() && !sounds; k++)
-      sounds = k >= 0 && fabsf(music[k]) > 2;
-    if (sounds) printf("dropout of %.1f ms at %.3f s of the recording\n", run * 1000.0 / RATE, (i - run) / (double)RATE);
-    count += sounds;
+  for (long i = first; i >= 0 && i < until && i < (long)rec.size(); i++) {
+    if (rec[i] == 0) {
+      run++;
+      continue;
+    }
+    if (run > RATE / 100 && music_sounds(music, i - run - start, i - start)) {
+      printf("dropout of %.1f ms at %.3f s of the recording\n", run * 1000.0 / RATE, (i - run) / (double)RATE);
+      count++;
+    }
     run = 0;
   }
   return count;
