@@ -1,4 +1,5 @@
 // test_windows.cpp -- the Windows build under Wine: its frames against Linux's, the start question, full screen and Esc
+#include "tests/desktop.h"
 #include "tests/files.h"
 #include "tests/processes.h"
 #include <gtest/gtest.h>
@@ -160,16 +161,32 @@ struct AnswerCase {
   const char *key;
   const char *screen;    // the Xvfb's screen
   const char *geometry;  // the demo window's "width height x y"; "" for a titled window, larger than 640x480
+  int bar;               // full screen: the black bar on each side of the picture
   const char *said;      // part of its line on stderr, or ""
 };
 
 static const AnswerCase answer_cases[] = {
-    {"n", "1024x768x24", "", ""},                                     // No: a titled window
-    {"Escape", "1024x768x24", "", ""},                                // Esc in the box: No, asked once
-    {"Return", "640x480x24", "640 480 0 0", ""},                      // Yes: the display switched
-    {"Return", "1280x720x24", "1280 720 0 0",                         // Yes without a 640x480 mode
+    {"n", "1024x768x24", "", 0, ""},                                     // No: a titled window
+    {"Escape", "1024x768x24", "", 0, ""},                                // Esc in the box: No, asked once
+    {"Return", "640x480x24", "640 480 0 0", 0, ""},                      // Yes: the display switched
+    {"Return", "1280x720x24", "1280 720 0 0", 160,                       // Yes without a 640x480 mode: 960x720
      "full screen at the desktop's own 1280x720 with the picture scaled to fit, as the display offers no 640x480 mode"},
 };
+
+static bool lit(const unsigned char *rgb) { return rgb[0] > 3 || rgb[1] > 3 || rgb[2] > 3; }
+
+// Full screen: after a few seconds of loading and playing, something shows in the picture and
+// the bars beside it stay black.
+static void expect_picture_between_bars(const std::string &display, const std::string &window, int bar) {
+  sleep(4);
+  Picture picture = picture_grab(display, window);
+  ASSERT_GT(picture.width, 2 * bar);
+  Box inside = {bar, 0, picture.width - 2 * bar, picture.height};
+  EXPECT_LE(picture_peak_outside(picture, inside), 3) << "the bars are black";
+  Box shown = picture_box(picture, lit);
+  EXPECT_GT(shown.width, 0) << "the picture shows";
+  EXPECT_GE(shown.x, bar);
+}
 
 TEST_F(WindowsTest, TheAnswerDecidesTheWindowAndEscEndsTheDemo) {
   for (const AnswerCase &answer : answer_cases) {
@@ -183,6 +200,7 @@ TEST_F(WindowsTest, TheAnswerDecidesTheWindowAndEscEndsTheDemo) {
     std::string geometry = window_geometry(window);
     if (answer.geometry[0] != '\0') {
       EXPECT_EQ(geometry, answer.geometry);
+      expect_picture_between_bars(server.display, window, answer.bar);
     } else {
       int width = 0, height = 0;
       sscanf(geometry.c_str(), "%d %d", &width, &height);

@@ -22,8 +22,8 @@ target_include_directories(xmas_core SYSTEM PRIVATE /usr/include/stb)
 target_link_libraries(xmas_core PUBLIC xmas_assets opengl32 glu32 gdi32 user32 psapi)
 
 # The demo: a program without a console, started by a double-click.
-add_executable(xmas2004 WIN32 platform/win32/win_main.cpp platform/sound_clock.cpp platform/sound_virtual.cpp)
-target_link_libraries(xmas2004 xmas_core)
+add_executable(xmas2004 WIN32 platform/win32/win_main.cpp platform/win32/win_snd.cpp platform/sound_clock.cpp)
+target_link_libraries(xmas2004 xmas_core ole32)
 
 # The capture program: a console program, as it is run from a terminal or a script. It renders
 # frames, PNG files and benchmarks as on Linux; the sheet and the video, which fork it and pipe
@@ -40,3 +40,7 @@ add_executable(xmas2004-capture
   platform/sound_virtual.cpp)
 target_include_directories(xmas2004-capture SYSTEM PRIVATE /usr/include/stb)
 target_link_libraries(xmas2004-capture xmas_core)
+
+# The sound output alone, for its test under Wine: plays a music file and says its position.
+add_executable(win_snd_probe tests/win32/win_snd_probe.cpp platform/win32/win_snd.cpp platform/sound_clock.cpp)
+target_link_libraries(win_snd_probe xmas_core ole32 winmm)
