@@ -6,7 +6,7 @@ SCALE ?= 1
 # The server keeps running when its last client leaves: a reset would drop the next connection.
 XVFB = xvfb-run -a -s "-noreset -screen 0 1024x768x24"
 
-.PHONY: run test video preview build deps clean web
+.PHONY: run test video preview build deps clean web windows
 
 # The browser build: build-web/ holds index.html, demo.js and demo.wasm, for any static host.
 # emcc finds its JavaScript tools (acorn) through NODE_PATH.
@@ -17,11 +17,20 @@ web:
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j$(JOBS)
 
+# The Windows build: build-windows/ holds xmas2004.exe and xmas2004-capture.exe, cross-compiled by
+# mingw-w64, each statically linked, so it needs nothing beyond what Windows ships.
+WINDOWS_BUILD ?= build-windows
+windows:
+	@sh scripts/install-deps --windows
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WINDOWS_BUILD) -j$(JOBS)
+
 deps:
 	@sh scripts/install-deps
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DXMAS_WEB_BUILD=$(abspath $(WEB_BUILD))
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DXMAS_WEB_BUILD=$(abspath $(WEB_BUILD)) \
+	  -DXMAS_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD))
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build
@@ -31,16 +40,16 @@ run: build
 	fi
 	$(BUILD)/xmas2004
 
-# The test programs (the browser build's among them), then short runs of the sanitizer build and of
-# the fuzz targets.
-test: build web web-test-deps
+# The test programs (the browser build's and the Windows build's among them), then short runs of
+# the sanitizer build and of the fuzz targets.
+test: build web web-test-deps windows
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j$(JOBS) -LE long
 	$(MAKE) --no-print-directory sanitize-short fuzz-short
 
 # Runs too long for `make test`: the test programs labelled `long`, the whole demo in the
 # sanitizer build and ten minutes of each fuzz target.
 .PHONY: check-long
-check-long: build web web-test-deps
+check-long: build web web-test-deps windows
 	@sh scripts/install-deps --sound-servers
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j1 -L long
 	$(MAKE) --no-print-directory sanitize-full fuzz
@@ -76,7 +85,7 @@ preview: build
 	  -c:v libwebp_anim -lossless 0 -quality 60 -compression_level 6 -loop 0 docs/preview.webp
 
 clean:
-	rm -rf $(BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD) $(WINDOWS_BUILD)
 
 # The page's tests (tests/web/*.test.mjs) drive headless Chromium with puppeteer-core, installed
 # from tests/web/package-lock.json; it never downloads a browser: it drives Debian's chromium.

@@ -37,7 +37,9 @@ static int capture_precalc(void) {
 }
 
 // The same start-up as the demo's, without the prompt, on a hidden window; 0 when it all worked.
-static int capture_start(void) {
+// Without pbuffers the render targets are framebuffer objects, as where the window system has none.
+static int capture_start(const CaptureOptions *options) {
+  if (options->no_pbuffers) extensions_hide("WGL_ARB_pbuffer");
   window_set_hidden(1);
   window_class_register();
   if (!window_create(CAPTURE_WIDTH, CAPTURE_HEIGHT, 32, 0, "we are gzrm44tokqlwe"))
@@ -82,7 +84,7 @@ int capture_run(const CaptureOptions *options) {
   signal(SIGINT, capture_on_signal);
   signal(SIGTERM, capture_on_signal);
   if (!sink_open(options)) return 1;
-  int failed = capture_start();
+  int failed = capture_start(options);
   if (!failed) failed = capture_frames(options);
   if (!sink_close(options, !failed)) failed = 1;
   music_close();

@@ -14,7 +14,7 @@ static const char *const usage =
     "usage: xmas2004-capture [--fps N] [--start MS] [--end MS]\n"
     "         [--png DIR [--at MS[,MS...]] | --bench |\n"
     "          --video FILE.{mp4,mkv,webm,webp} [--scale N] [--lossless] |\n"
-    "          --sheet FILE.png [--sheet-entries E[,E...]] [--sheet-offset MS]]";
+    "          --sheet FILE.png [--sheet-entries E[,E...]] [--sheet-offset MS]] [--no-pbuffers]";
 
 static const char *const mode_names[] = {"", "--png", "--video", "--bench", "--sheet", ""};
 
@@ -192,11 +192,16 @@ static void options_defaults(CaptureOptions *options) {
   options->sheet_entries.clear();
   options->sheet_offset_ms = -1;
   options->grab_pixels = NULL;
+  options->no_pbuffers = 0;
 }
 
 // Takes an option that stands alone, without a value; -1 when `name` is not one of them.
 static int flag_take(const char *name, CaptureOptions *options, OptionsSeen *seen) {
   if (strcmp(name, "--bench") == 0) return mode_set(options, CAPTURE_BENCH);
+  if (strcmp(name, "--no-pbuffers") == 0) {
+    options->no_pbuffers = 1;
+    return 0;
+  }
   if (strcmp(name, "--lossless") != 0) return -1;
   options->video_lossless = 1;
   seen->lossless = 1;

@@ -3,6 +3,7 @@
 
 #include "gfx/gl.h"
 #include "runtime/rng.h"
+#include "runtime/trig.h"
 
 #include <math.h>
 #include <string.h>
@@ -53,7 +54,7 @@ void colour_drift_step(ColourDrift *drift, float *out, unsigned time_ms, float d
     drift->period_start_ms += (unsigned)period_ms;
     t = p - 1.0f;
   }
-  float s = sinf(t * 1.5707964f);
+  float s = trig_sinf(t * 1.5707964f);
   for (int i = 0; i < 4; i++)
     out[i] = drift->from_colour[i] + s * (drift->to_colour[i] - drift->from_colour[i]);
 }
@@ -80,8 +81,8 @@ void sphere_scatter(ScatterPoint *points, int count, double radius) {
     double u = rng_next() / 32767.0;
     double z = radius * (2.0 * u - 1.0);
     double rho = sqrt(radius * radius - z * z);
-    points[i].x = (float)(rho * cos(angle));
-    points[i].y = (float)(rho * sin(angle));
+    points[i].x = (float)(rho * trig_cos(angle));
+    points[i].y = (float)(rho * trig_sin(angle));
     points[i].z = (float)z;
   }
 }

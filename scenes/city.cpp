@@ -10,6 +10,7 @@
 #include "scenes/orbit.h"
 #include "scenes/particles.h"
 #include "sync/sync.h"
+#include "runtime/trig.h"
 
 #include <math.h>
 
@@ -57,7 +58,7 @@ int city_build(void) {
     do {
       box_x[i] = city_rand() * 160.0f;
       float tall = city_rand() * 8.0f + 4.0f;
-      h = tall * (cosf(box_x[i] * 0.0392699f) + 1.0f) * 0.5f;
+      h = tall * (trig_cosf(box_x[i] * 0.0392699f) + 1.0f) * 0.5f;
     } while (!(h > 1.0f));
     box_x[i] -= 80.0f;
     float w = city_rand() * 8.0f + 4.0f;
@@ -148,8 +149,8 @@ static void city_vault_draw(void) {
   glBegin(GL_QUADS);
   for (int k = 0; k < 64; k++) {
     float x0 = (4 * k - 128) * 0.5f, x1 = (4 * (k + 1) - 128) * 0.5f;
-    float y0 = sinf(k * 0.049087375f) * 32.0f - 8.0f;
-    float y1 = sinf((k + 1) * 0.049087375f) * 32.0f - 8.0f;
+    float y0 = trig_sinf(k * 0.049087375f) * 32.0f - 8.0f;
+    float y1 = trig_sinf((k + 1) * 0.049087375f) * 32.0f - 8.0f;
     glVertex3f(x0, y0, -256.0f);
     glVertex3f(x0, y0, 256.0f);
     glVertex3f(x1, y1, 256.0f);

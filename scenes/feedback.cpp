@@ -3,6 +3,7 @@
 #include "gfx/gl.h"
 #include "gfx/rtt.h"
 #include "gfx/screen.h"
+#include "runtime/trig.h"
 #include <math.h>
 
 static float feedback32_phase = 0.0f;  // radians
@@ -69,13 +70,13 @@ void feedback_layers_draw(int layers, float alpha_step, float twist) {
 
 void fx_feedback_16(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms) {
   feedback16_phase = feedback_phase_advance(feedback16_phase, frame_ms, 0.392699f);
-  feedback16_twist = 0.5f * cosf(feedback16_phase);
+  feedback16_twist = 0.5f * trig_cosf(feedback16_phase);
   feedback_layers_draw(16, 0.0625f, feedback16_twist);
 }
 
 // The swirl turns only from the first scene that uses this effect on; before, the twist stays.
 void fx_feedback_32(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms) {
   feedback32_phase = feedback_phase_advance(feedback32_phase, frame_ms, 1.570796f);
-  if (music_ms > 98027) feedback32_twist = cosf(feedback32_phase);
+  if (music_ms > 98027) feedback32_twist = trig_cosf(feedback32_phase);
   feedback_layers_draw(32, 0.03125f, feedback32_twist);
 }

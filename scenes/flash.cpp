@@ -6,6 +6,7 @@
 #include "gfx/tiles.h"
 #include "scenes/scroller.h"
 #include "sync/sync.h"
+#include "runtime/trig.h"
 #include <math.h>
 
 struct FlashWord {
@@ -69,8 +70,8 @@ int swing_advance(SwingState *s, int flash, float dt) {
 }
 
 void swing_position(float angle, float *x, float *y) {
-  *x = (float)(256 - 320 * cos(angle));
-  *y = (float)(480 - 360 * sin(angle));
+  *x = (float)(256 - 320 * trig_cos(angle));
+  *y = (float)(480 - 360 * trig_sin(angle));
 }
 
 void fx_swing_picture(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms) {

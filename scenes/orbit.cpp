@@ -7,6 +7,7 @@
 #include "gfx/sprite.h"
 #include "scenes/flash.h"
 #include "sync/sync.h"
+#include "runtime/trig.h"
 
 #include <math.h>
 
@@ -48,8 +49,8 @@ int orbit_gate(int music_ms, int flags) {
 void orbit_advance(OrbitState *s, float dt) {
   s->orbit_angle += dt * 0.785398f;
   if (s->orbit_angle > ORBIT_TURN) s->orbit_angle -= ORBIT_TURN;
-  s->spiral_start = 2.0f * cosf(s->orbit_angle);
-  s->spiral_step += (sinf(s->orbit_angle) + 1.0f) * 0.1963495f;
+  s->spiral_start = 2.0f * trig_cosf(s->orbit_angle);
+  s->spiral_step += (trig_sinf(s->orbit_angle) + 1.0f) * 0.1963495f;
   if (s->spiral_step > ORBIT_TURN) s->spiral_step -= ORBIT_TURN;
 }
 
@@ -69,7 +70,7 @@ static void orbit_camera_set(float *view) {
   glEnable(GL_LIGHT1);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   float a = orbit.orbit_angle;
-  gluLookAt(5.0 * cos(a), sin(2.0 * a) + 4.0, 5.0 * sin(a), 0, 0, 0, 0, 1, 0);
+  gluLookAt(5.0 * trig_cos(a), trig_sin(2.0 * a) + 4.0, 5.0 * trig_sin(a), 0, 0, 0, 0, 1, 0);
   glGetFloatv(GL_MODELVIEW_MATRIX, view);
 }
 
@@ -92,7 +93,7 @@ static void orbit_spiral_draw(const float *view) {
   glBindTexture(GL_TEXTURE_2D, puff_texture);
   float phi = orbit.spiral_start, r = 1.0f;
   for (int n = 0; n < SPIRAL_SPRITES; n++) {
-    sprite_draw(view, r * cosf(phi), 0.0f, r * sinf(phi), 1.0f, 1.0f, 10.0f);
+    sprite_draw(view, r * trig_cosf(phi), 0.0f, r * trig_sinf(phi), 1.0f, 1.0f, 10.0f);
     phi += orbit.spiral_step;
     r += orbit.spiral_radius_step;
   }

@@ -7,6 +7,7 @@
 #include "runtime/rng.h"
 #include "scenes/orbit.h"
 #include "sync/sync.h"
+#include "runtime/trig.h"
 
 #include <math.h>
 
@@ -112,7 +113,7 @@ static void particles_grid_draw(const float *view) {
   glBindTexture(GL_TEXTURE_2D, stripe_texture);
   for (int s = 0; s < GRID_SLICES; s++)
     for (int i = 0; i < GRID_LEVELS; i++) {
-      float ripple = 4.0f * sinf(field.wave_phase + i * 0.392699f);
+      float ripple = 4.0f * trig_sinf(field.wave_phase + i * 0.392699f);
       for (int c = 0; c < GRID_COLUMNS; c++) {
         float x = -100.0f + 20.0f * c;
         float z = field.z_offset + 16.0f * s;

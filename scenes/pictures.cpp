@@ -7,6 +7,7 @@
 #include "gfx/gl.h"
 #include "runtime/rng.h"
 #include "sync/sync.h"
+#include "runtime/trig.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -46,7 +47,7 @@ static float pictures_angle_advance(float angle, float step) {
 
 // Returns the film frame for an angle: 0 to 15, swinging back and forth with its sine.
 static int pictures_frame(float angle) {
-  return (int)((sin(angle) + 1.0) * 7.5);
+  return (int)((trig_sin(angle) + 1.0) * 7.5);
 }
 
 // ---------------------------------------------------------------- precalc
@@ -200,7 +201,7 @@ static void flag_ripple(int music_ms, int elapsed_ms) {
 
 static void flag_vertex(int i, int j, float row_phase, float column_phase) {
   glTexCoord2f(j / 16.0f, 1.0f - i / 16.0f);
-  glVertex3f(2.0f * j - 16.0f, 1.35f * i - 10.8f, 5.0f * sinf(row_phase) * cosf(column_phase));
+  glVertex3f(2.0f * j - 16.0f, 1.35f * i - 10.8f, 5.0f * trig_sinf(row_phase) * trig_cosf(column_phase));
 }
 
 // The 16 x 16 sheet; the wave phases are summed cell by cell along the loops.

@@ -73,7 +73,9 @@ static void window_pixel_format(void) {
   format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
   format.iPixelType = PFD_TYPE_RGBA;
   format.cColorBits = 32;
-  format.cDepthBits = 16;
+  // At least 16 bits of depth; 24, as the Linux build's windows get, so the scenes drawn straight
+  // onto the window hide their geometry alike.
+  format.cDepthBits = 24;
   format.iLayerType = PFD_MAIN_PLANE;
   SetPixelFormat(window_dc, ChoosePixelFormat(window_dc, &format), &format);
 }
