@@ -1,5 +1,5 @@
 # Makefile -- `make run` plays the demo, `make test` builds and runs the tests, `make video` exports it,
-# `make web` builds the browser version
+# `make web` builds the browser version, `make release` fills dist/ with the downloads
 BUILD ?= build
 JOBS ?= 2
 SCALE ?= 1
@@ -35,7 +35,7 @@ run: build
 # the fuzz targets.
 test: build web web-test-deps
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j$(JOBS) -LE long
-	$(MAKE) --no-print-directory sanitize-short fuzz-short
+	$(MAKE) --no-print-directory sanitize-short fuzz-short release-test
 
 # Runs too long for `make test`: the test programs labelled `long`, the whole demo in the
 # sanitizer build and ten minutes of each fuzz target.
@@ -43,7 +43,7 @@ test: build web web-test-deps
 check-long: build web web-test-deps
 	@sh scripts/install-deps --sound-servers
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j1 -L long
-	$(MAKE) --no-print-directory sanitize-full fuzz
+	$(MAKE) --no-print-directory sanitize-full fuzz release-test-long
 
 # The whole demo with its soundtrack, enlarged SCALE times; a virtual X display stands in when
 # there is no real one.
@@ -143,3 +143,58 @@ fuzz: fuzz-build
 # Part of `make test`: a few seconds of each target from the committed seeds alone.
 fuzz-short:
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5 FUZZ_BUILD=$(FUZZ_BUILD)-short
+
+# The downloads of one version, each from a clean build of it, in $(DIST): the Debian package, the
+# portable Linux folder, the page, the Windows zip (where `make windows` exists), SHA256SUMS.
+VERSION ?= $(shell cat VERSION)
+DIST ?= dist
+RELEASE_BUILD ?= build-release
+# The Debian package's programs are built with Debian's hardening flags.
+RELEASE_FLAGS = CXXFLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+RELEASE_CMAKE = -DCMAKE_BUILD_TYPE=Release -DXMAS_TESTS=OFF
+RELEASE_PROGRAMS = --target xmas2004 xmas2004-capture
+
+.PHONY: release release-deps release-windows release-test release-test-long
+release-deps:
+	@sh scripts/install-deps --web --release
+
+release: release-deps
+	rm -rf $(RELEASE_BUILD) $(DIST)
+	$(RELEASE_FLAGS) cmake -S . -B $(RELEASE_BUILD)/deb $(RELEASE_CMAKE) -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(RELEASE_BUILD)/deb -j$(JOBS) $(RELEASE_PROGRAMS)
+	sh scripts/release deb $(VERSION) $(RELEASE_BUILD)/deb $(DIST)
+	cmake -S . -B $(RELEASE_BUILD)/portable $(RELEASE_CMAKE) -DXMAS_PORTABLE=ON -DOpenGL_GL_PREFERENCE=LEGACY
+	cmake --build $(RELEASE_BUILD)/portable -j$(JOBS) $(RELEASE_PROGRAMS)
+	sh scripts/release portable $(VERSION) $(RELEASE_BUILD)/portable $(DIST)
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(RELEASE_BUILD)/web -DCMAKE_BUILD_TYPE=Release
+	$(EMSCRIPTEN_ENV) cmake --build $(RELEASE_BUILD)/web -j$(JOBS) --target demo
+	sh scripts/release web $(VERSION) $(RELEASE_BUILD)/web $(DIST)
+	$(MAKE) --no-print-directory release-windows
+	sh scripts/release sums $(VERSION) "" $(DIST)
+
+# The Windows zip, from `make windows`'s two programs in WINDOWS_BUILD; a tree without that
+# target makes none.
+WINDOWS_BUILD ?= build-windows
+HAVE_WINDOWS := $(shell grep -q '^windows:' $(firstword $(MAKEFILE_LIST)) && echo yes)
+release-windows:
+ifeq ($(HAVE_WINDOWS),yes)
+	rm -rf $(WINDOWS_BUILD)
+	$(MAKE) --no-print-directory windows
+	sh scripts/release windows $(VERSION) $(WINDOWS_BUILD) $(DIST)
+else
+	@echo "release-windows: no 'make windows' in this tree: no Windows zip"
+endif
+
+# The fast checks of dist/ (part of `make test`). They look at what `make release` made: the release
+# is made here only when dist/ lacks this version's package.
+release-test: release-deps
+	@[ -f $(DIST)/xmas2004_$(VERSION)_amd64.deb ] || $(MAKE) --no-print-directory release
+	sh tests/release/check-dist $(VERSION) $(DIST) $(if $(HAVE_WINDOWS),windows,no-windows)
+
+# The package installed on this machine and the portable folder in a minimal Debian root.
+release-test-long: release-deps
+	@[ -f $(DIST)/xmas2004_$(VERSION)_amd64.deb ] || $(MAKE) --no-print-directory release
+	sh tests/release/check-installed $(VERSION) $(DIST) $(BUILD)/tests/xmas2004-test-x
+	sh tests/release/check-portable-root $(VERSION) $(DIST) $(RELEASE_BUILD)/deb/xmas2004-capture \
+	  $(BUILD)/tests/xmas2004-test-x
