@@ -149,9 +149,9 @@ fuzz-short:
 VERSION ?= $(shell cat VERSION)
 DIST ?= dist
 RELEASE_BUILD ?= build-release
-# The Debian package's programs are built with Debian's hardening flags.
-RELEASE_FLAGS = CXXFLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
-  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+# The Debian package's programs are built with Debian's hardening flags, all of them.
+BUILD_FLAG = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+RELEASE_FLAGS = CXXFLAGS="$$($(BUILD_FLAG) CPPFLAGS) $$($(BUILD_FLAG) CXXFLAGS)" LDFLAGS="$$($(BUILD_FLAG) LDFLAGS)"
 RELEASE_CMAKE = -DCMAKE_BUILD_TYPE=Release -DXMAS_TESTS=OFF
 RELEASE_PROGRAMS = --target xmas2004 xmas2004-capture
 
