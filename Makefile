@@ -1,5 +1,5 @@
 # Makefile -- `make run` plays the demo, `make test` builds and runs the tests, `make video` exports it,
-# `make web` builds the browser version
+# `make web` builds the browser version, `make release` fills dist/ with the downloads
 BUILD ?= build
 JOBS ?= 2
 SCALE ?= 1
@@ -44,7 +44,7 @@ run: build
 # the sanitizer build and of the fuzz targets.
 test: build web web-test-deps windows
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j$(JOBS) -LE long
-	$(MAKE) --no-print-directory sanitize-short fuzz-short
+	$(MAKE) --no-print-directory sanitize-short fuzz-short release-test
 
 # Runs too long for `make test`: the test programs labelled `long`, the whole demo in the
 # sanitizer build and ten minutes of each fuzz target.
@@ -52,7 +52,7 @@ test: build web web-test-deps windows
 check-long: build web web-test-deps windows
 	@sh scripts/install-deps --sound-servers
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j1 -L long
-	$(MAKE) --no-print-directory sanitize-full fuzz
+	$(MAKE) --no-print-directory sanitize-full fuzz release-test-long
 
 # The whole demo with its soundtrack, enlarged SCALE times; a virtual X display stands in when
 # there is no real one.
@@ -85,7 +85,7 @@ preview: build
 	  -c:v libwebp_anim -lossless 0 -quality 60 -compression_level 6 -loop 0 docs/preview.webp
 
 clean:
-	rm -rf $(BUILD) $(WEB_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) $(RELEASE_BUILD) $(DIST)
 
 # The page's tests (tests/web/*.test.mjs) drive headless Chromium with puppeteer-core, installed
 # from tests/web/package-lock.json; it never downloads a browser: it drives Debian's chromium.
@@ -152,3 +152,51 @@ fuzz: fuzz-build
 # Part of `make test`: a few seconds of each target from the committed seeds alone.
 fuzz-short:
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5 FUZZ_BUILD=$(FUZZ_BUILD)-short
+
+# The downloads of one version, each from a clean build of it, in $(DIST): the Debian package, the
+# portable Linux folder, the page, the Windows zip (where `make windows` exists), SHA256SUMS.
+VERSION ?= $(shell cat VERSION)
+DIST ?= dist
+RELEASE_BUILD ?= build-release
+# The Debian package's programs are built with Debian's hardening flags, all of them.
+BUILD_FLAG = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+RELEASE_FLAGS = CXXFLAGS="$$($(BUILD_FLAG) CPPFLAGS) $$($(BUILD_FLAG) CXXFLAGS)" LDFLAGS="$$($(BUILD_FLAG) LDFLAGS)"
+RELEASE_CMAKE = -DCMAKE_BUILD_TYPE=Release -DXMAS_TESTS=OFF
+RELEASE_PROGRAMS = --target xmas2004 xmas2004-capture
+
+.PHONY: release release-deps release-windows release-test release-test-long
+release-deps:
+	@sh scripts/install-deps --web --release
+
+release: release-deps
+	rm -rf $(RELEASE_BUILD) $(DIST)
+	$(RELEASE_FLAGS) cmake -S . -B $(RELEASE_BUILD)/deb $(RELEASE_CMAKE) -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(RELEASE_BUILD)/deb -j$(JOBS) $(RELEASE_PROGRAMS)
+	sh scripts/release deb $(VERSION) $(RELEASE_BUILD)/deb $(DIST)
+	cmake -S . -B $(RELEASE_BUILD)/portable $(RELEASE_CMAKE) -DXMAS_PORTABLE=ON -DOpenGL_GL_PREFERENCE=LEGACY
+	cmake --build $(RELEASE_BUILD)/portable -j$(JOBS) $(RELEASE_PROGRAMS)
+	sh scripts/release portable $(VERSION) $(RELEASE_BUILD)/portable $(DIST)
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(RELEASE_BUILD)/web -DCMAKE_BUILD_TYPE=Release
+	$(EMSCRIPTEN_ENV) cmake --build $(RELEASE_BUILD)/web -j$(JOBS) --target demo
+	sh scripts/release web $(VERSION) $(RELEASE_BUILD)/web $(DIST)
+	$(MAKE) --no-print-directory release-windows
+	sh scripts/release sums $(VERSION) "" $(DIST)
+
+# The Windows zip, from the two programs of a clean Windows build.
+release-windows:
+	rm -rf $(RELEASE_BUILD)/windows
+	$(MAKE) --no-print-directory windows WINDOWS_BUILD=$(RELEASE_BUILD)/windows
+	sh scripts/release windows $(VERSION) $(RELEASE_BUILD)/windows $(DIST)
+
+# The fast checks of dist/ (part of `make test`). They look at what `make release` made: the release
+# is made here only when dist/ lacks this version's package.
+release-test: release-deps
+	@[ -f $(DIST)/xmas2004_$(VERSION)_amd64.deb ] || $(MAKE) --no-print-directory release
+	sh tests/release/check-dist $(VERSION) $(DIST) windows
+
+# The package installed on this machine and the portable folder in a minimal Debian root.
+release-test-long: release-deps
+	@[ -f $(DIST)/xmas2004_$(VERSION)_amd64.deb ] || $(MAKE) --no-print-directory release
+	sh tests/release/check-installed $(VERSION) $(DIST) $(BUILD)/tests/xmas2004-test-x
+	sh tests/release/check-portable-root $(VERSION) $(DIST) $(RELEASE_BUILD)/deb/xmas2004-capture \
+	  $(BUILD)/tests/xmas2004-test-x
