@@ -1,4 +1,5 @@
 // test_start.cpp -- the start question without a message box, the full-screen switch and the refresh rate
+#include "gfx/gl.h"
 #include "platform/platform.h"
 #include "tests/files.h"
 #include "tests/processes.h"
@@ -75,12 +76,18 @@ struct AnswerCase {
   const char *screen;  // the screen while the demo plays: switched to 640x480 for full screen
 };
 
+// Lines as long as the terminal's line buffer and longer: read whole, refused, asked again.
+static const std::string line_255 = std::string(255, 'x') + "\nn\n";
+static const std::string line_300 = std::string(300, 'x') + "\nn\n";
+
 static const AnswerCase answer_cases[] = {
     {"\n", 1, "640 480"},          // Return answers Yes, as in the box
     {"y\n", 1, "640 480"},
     {"n\n", 1, "1024 768"},
     {"\x04", 1, "1024 768"},       // the end of input answers No
     {"maybe\nn\n", 2, "1024 768"}, // anything else asks again
+    {line_255.c_str(), 2, "1024 768"},
+    {line_300.c_str(), 2, "1024 768"},
 };
 
 TEST(StartQuestion, WithoutABoxItIsAskedOnTheTerminal) {
@@ -135,7 +142,8 @@ TEST(StartQuestion, WithoutABoxOrATerminalItPlaysInAWindowAndSaysSo) {
 static int mode_fullscreen;
 
 // A window made as the demo makes it: fullscreen_active, refresh rate, cursor shown, titled,
-// the window's size, the screen while it is up and after it is gone.
+// the window's size, the screen while it is up and after it is gone, and the GL error left by
+// one frame shown (scaled into the window where it is not 640x480).
 static void window_made(char *line, size_t size) {
   window_class_register();
   int made = window_create(640, 480, 32, mode_fullscreen, window_title);
@@ -146,25 +154,31 @@ static void window_made(char *line, size_t size) {
   int width = 0, height = 0;
   if (window) SDL_GetWindowSize(window, &width, &height);
   std::string during = screen_size();
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  window_pump_messages();
+  glClear(GL_COLOR_BUFFER_BIT);
+  window_swap();
+  GLenum shown_error = glGetError();
   window_destroy();
   window_class_unregister();
-  snprintf(line, size, "%d %d %.0f %d %d %dx%d|%s|%s", made, fullscreen_active, refresh_rate, cursor, titled,
-           width, height, during.c_str(), screen_size().c_str());
+  snprintf(line, size, "%d %d %.0f %d %d %dx%d|%s|%s|%u", made, fullscreen_active, refresh_rate, cursor, titled,
+           width, height, during.c_str(), screen_size().c_str(), (unsigned)shown_error);
 }
 
 struct ModeCase {
   const char *name;
   bool mode_640;
   int fullscreen;
-  const char *expected;  // made, fullscreen_active, refresh rate, cursor shown, titled, size | screens
+  const char *expected;  // made, fullscreen_active, refresh rate, cursor shown, titled, size | screens | GL error
 };
 
 static const ModeCase mode_cases[] = {
-    {"full screen, 640x480 offered", true, 1, "1 1 73 0 0 640x480|640 480|1024 768"},
+    {"full screen, 640x480 offered", true, 1, "1 1 73 0 0 640x480|640 480|1024 768|0"},
     // The desktop's own rate, not that of the full-screen mode nearest the window's size.
-    {"a window, 640x480 offered", true, 0, "1 0 75 1 1 640x480|1024 768|1024 768"},
+    {"a window, 640x480 offered", true, 0, "1 0 75 1 1 640x480|1024 768|1024 768|0"},
     // Full screen at the desktop's own mode, the picture to be scaled into it.
-    {"full screen, no 640x480 mode", false, 1, "1 0 75 0 0 1024x768|1024 768|1024 768"},
+    {"full screen, no 640x480 mode", false, 1, "1 0 75 0 0 1024x768|1024 768|1024 768|0"},
 };
 
 TEST(DisplayMode, TheDisplaySwitchesWhereItOffersTheModeElseTheDesktopIsFilledAndTheRateIsItsCurrentModes) {
