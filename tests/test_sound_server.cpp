@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 #include "platform/vorbis_memory.h"
 #include "runtime/driver.h"
+#include "runtime/loading.h"
 #include "gfx/gl.h"
 #include "tests/files.h"
 #include "tests/processes.h"
@@ -42,6 +43,11 @@ static const ServerSetup pipewire_server = {
      "until [ -S bus ] && [ -S pipewire-0 ]; do sleep 0.05; done; exec wireplumber",
      "until [ -S pipewire-0 ]; do sleep 0.05; done; exec pipewire-pulse",
      NULL}};
+
+// PipeWire with no session manager: streams are made, and never linked to a sink.
+static const ServerSetup pipewire_bare_server = {
+    "pipewire without a session manager",
+    {"exec pipewire", "until [ -S pipewire-0 ]; do sleep 0.05; done; exec pipewire-pulse", NULL}};
 
 struct Server {
   std::string dir;  // XDG_RUNTIME_DIR and HOME of the server and its clients
@@ -283,16 +289,21 @@ static Recorder recorder_spawn(const Server &server) {
 // --- the demo, in a child: hidden window, the sound server's own stream, every frame logged ---
 
 // What the test does to the demo while it plays. Every run ends with Esc at `end_ms` of music.
-enum Action { JUST_PLAY, KILL_SERVER };
+// KILL_BEFORE_START kills the server once the sound was chosen, on the loading screen.
+enum Action { JUST_PLAY, KILL_SERVER, KILL_BEFORE_START };
 enum { KILL_AT_MS = 10000, KILLED_FOR_S = 10, ESCAPE_TEST_MS = 8000 };
 
 struct DemoPlan {
   Action action;
   uint32_t end_ms;
+  int recorded;     // 0: the sink is not recorded, the server's sockets are only waited for
+  double limit_s;   // the demo is taken for hung after this
 };
 
 static DemoPlan demo_plan;
 static int demo_reached = -1;  // a byte goes here once the music reaches KILL_AT_MS
+static int demo_go = -1;       // before the start, the test's byte here lets the demo go on
+static int demo_loading_frames;
 static double frame_at[FRAME_LIMIT], frame_shown_at[FRAME_LIMIT];
 static uint32_t frame_music_ms[FRAME_LIMIT];
 static int frame_count;
@@ -309,6 +320,18 @@ static void demo_frame_seen(uint32_t music_ms) {
     close(demo_reached);
     demo_reached = -1;
   }
+}
+
+// On the loading screen's last frame, long after the sound was chosen: the test is told, and
+// kills the server before the demo goes on to the pause and the music.
+enum { LOADING_FRAMES = 73 };  // nine steps, then the 64-frame fade
+
+static void demo_loading_frame(void) {
+  if (++demo_loading_frames != LOADING_FRAMES || demo_plan.action != KILL_BEFORE_START || demo_reached < 0) return;
+  char byte = 'k';
+  if (write(demo_reached, &byte, 1) != 1 || read(demo_go, &byte, 1) != 1) printf("the test stopped listening\n");
+  close(demo_reached);
+  demo_reached = -1;
 }
 
 // A frame is seen once its swap has completed and the GL has finished all its work. Esc is
@@ -335,6 +358,8 @@ static void demo_child(const Server &server, int go, const std::string &log_path
   window_set_hidden(1);
   main_loop_frame_hook = demo_frame_seen;
   main_loop_shown_hook = demo_frame_shown;
+  loading_frame_hook = demo_loading_frame;
+  demo_go = go;
   int code = demo_run(0);
   FILE *log = fopen(log_path.c_str(), "w");
   for (int i = 0; log != NULL && i < frame_count; i++)
@@ -645,31 +670,49 @@ struct Run {
 
 // Starts the demo once the recording flows, with the load beside it when `loaded`; for
 // KILL_SERVER, kills the server once the music reaches KILL_AT_MS. Waits for the demo's end.
+// 1 once the server's PipeWire and PulseAudio sockets are there.
+static int server_sockets_ready(const Server &server) {
+  double until = now_seconds() + 30;
+  while (now_seconds() < until) {
+    if (access((server.dir + "/pipewire-0").c_str(), F_OK) == 0 && access((server.dir + "/pulse/native").c_str(), F_OK) == 0)
+      return 1;
+    usleep(50000);
+  }
+  return 0;
+}
+
 static Run run_demo(Server *server, const DemoPlan &plan, int loaded) {
   Run run = {{}, {}, {0, 0, 0}, -1, -1, -1, ""};
   Demo demo = demo_spawn(*server, plan);
-  Recorder recorder = recorder_spawn(*server);
+  Recorder recorder = {-1, -1, -1};
+  if (plan.recorded) recorder = recorder_spawn(*server);
   char byte = 0;
-  int recording = read(recorder.ready, &byte, 1) == 1;
+  int recording = plan.recorded ? read(recorder.ready, &byte, 1) == 1 : server_sockets_ready(*server);
   EXPECT_TRUE(recording) << file_bytes(server->dir + "/server.log");
   pid_t load = loaded && recording ? load_spawn() : -1;
   if (recording) {
     EXPECT_EQ(write(demo.go, "g", 1), 1);
   }
-  close(demo.go);
-  if (plan.action == KILL_SERVER && read(demo.reached, &byte, 1) == 1) {
+  if (plan.action != KILL_BEFORE_START) close(demo.go);
+  if (plan.action != JUST_PLAY && read(demo.reached, &byte, 1) == 1) {
     server_kill(server);
     run.killed_at = now_seconds();
   }
+  if (plan.action == KILL_BEFORE_START) {
+    EXPECT_EQ(write(demo.go, "g", 1), 1);
+    close(demo.go);
+  }
   close(demo.reached);
   int status = 0;
-  EXPECT_GE(child_wait(demo.pid, 600, &status), 0);
+  EXPECT_GE(child_wait(demo.pid, plan.limit_s, &status), 0) << "the demo never reached " << plan.end_ms << " ms";
   run.exit_code = exit_code_of(status);
   if (load > 0) load_stop(load);
-  close(recorder.stop);
-  close(recorder.ready);
-  EXPECT_GE(child_wait(recorder.pid, 60, &status), 0);
-  if (plan.action != KILL_SERVER) {
+  if (plan.recorded) {
+    close(recorder.stop);
+    close(recorder.ready);
+    EXPECT_GE(child_wait(recorder.pid, 60, &status), 0);
+  }
+  if (plan.recorded && plan.action == JUST_PLAY) {
     EXPECT_EQ(exit_code_of(status), recording ? 0 : 1);
   }
   server_stop(server);
@@ -715,7 +758,7 @@ static uint32_t sync_end_ms(void) {
 static void sync_checked(const ServerSetup &c, int loaded) {
   Server server = {temp_dir(), {0}, 0};
   server_start(&server, c);
-  DemoPlan plan = {JUST_PLAY, sync_end_ms()};
+  DemoPlan plan = {JUST_PLAY, sync_end_ms(), 1, 600};
   Run run = run_demo(&server, plan, loaded);
   EXPECT_EQ(run.exit_code, 0) << run.said;
   EXPECT_EQ(run.said, "");
@@ -760,7 +803,7 @@ static double pace_error_ms(const FrameLog &log, double from, double seconds) {
 static void server_killed_checked(const ServerSetup &c) {
   Server server = {temp_dir(), {0}, 0};
   server_start(&server, c);
-  DemoPlan plan = {KILL_SERVER, KILL_AT_MS + (KILLED_FOR_S + 1) * 1000};
+  DemoPlan plan = {KILL_SERVER, KILL_AT_MS + (KILLED_FOR_S + 1) * 1000, 1, 600};
   Run run = run_demo(&server, plan, 0);
   ASSERT_GT(run.killed_at, 0);
   double pace = pace_error_ms(run.log, run.killed_at, KILLED_FOR_S);
@@ -779,7 +822,7 @@ TEST(SoundServer, PipeWireKilledMidRunThePictureGoesOnInTime) { server_killed_ch
 static void escape_checked(const ServerSetup &c) {
   Server server = {temp_dir(), {0}, 0};
   server_start(&server, c);
-  DemoPlan plan = {JUST_PLAY, ESCAPE_TEST_MS};
+  DemoPlan plan = {JUST_PLAY, ESCAPE_TEST_MS, 1, 600};
   Run run = run_demo(&server, plan, 0);
   run_measure(&run, server, plan.end_ms);
   double after_ms = (run.last_sound_at - run.log.escape_at) * 1000.0;
@@ -792,3 +835,98 @@ static void escape_checked(const ServerSetup &c) {
 
 TEST(SoundServer, PulseAudioEscapeSilencesTheSound) { escape_checked(pulseaudio_server); }
 TEST(SoundServer, PipeWireEscapeSilencesTheSound) { escape_checked(pipewire_server); }
+
+// --- a stream that never gives a reading: the silent clock takes over within the deadline ---
+
+enum { SILENT_START_MS = 8000, SILENT_PACE_FROM_S = 2, SILENT_PACE_FOR_S = 5 };
+
+// The position keeps the monotonic clock's pace once the deadline has passed, and one line
+// says the demo plays in silence.
+static void silent_start_checked(const ServerSetup &c, Action action, int recorded) {
+  Server server = {temp_dir(), {0}, 0};
+  server_start(&server, c);
+  DemoPlan plan = {action, SILENT_START_MS, recorded, 60};
+  Run run = run_demo(&server, plan, 0);
+  server_stop(&server);
+  ASSERT_FALSE(run.log.at.empty()) << run.said;
+  double pace = pace_error_ms(run.log, run.log.at.front() + SILENT_PACE_FROM_S, SILENT_PACE_FOR_S);
+  printf("%s: the position kept pace within %.1f ms over %d s (%s)\n", c.name, pace, SILENT_PACE_FOR_S,
+         server.dir.c_str());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_GE(pace, 0);
+  EXPECT_LE(pace, 50);
+  EXPECT_EQ(std::count(run.said.begin(), run.said.end(), '\n'), 1) << run.said;
+  EXPECT_NE(run.said.find(" in silence, in time\n"), std::string::npos) << run.said;
+  if (action == KILL_BEFORE_START) {
+    EXPECT_EQ(run.said, "xmas2004: the sound server went away; playing on in silence, in time\n");
+  }
+}
+
+TEST(SoundServer, PulseAudioKilledBeforeTheStartThePictureGoesOnInTime) {
+  silent_start_checked(pulseaudio_server, KILL_BEFORE_START, 1);
+}
+TEST(SoundServer, PipeWireKilledBeforeTheStartThePictureGoesOnInTime) {
+  silent_start_checked(pipewire_server, KILL_BEFORE_START, 1);
+}
+TEST(SoundServer, PipeWireWithoutASessionManagerThePictureGoesOnInTime) {
+  silent_start_checked(pipewire_bare_server, JUST_PLAY, 0);
+}
+
+// --- the position while the stream plays, read as often as a frame loop would ---
+
+enum { STEADY_READ_MS = 16, STEADY_FOR_S = 12 };
+static std::string steady_server_address;
+
+// In a child: the sound chosen, the music opened and started at once, the position read every
+// 16 ms, a frame's time: after it first moved, the most reads in a row that found it standing
+// still, and its largest step beyond the clock's, in ms.
+static void steady_run(char *line, size_t size) {
+  setenv("PULSE_SERVER", steady_server_address.c_str(), 1);
+  unsetenv("PIPEWIRE_REMOTE");
+  std::vector<unsigned char> ogg = asset_bytes("music.ogg");
+  sound_init(44100);
+  SoundStream *stream = sound_stream_open(ogg.data(), (unsigned)ogg.size());
+  sound_stream_play(stream);
+  double start = now_seconds(), last_at = -1, jump = 0;
+  uint32_t last_ms = 0;
+  int still = 0, stall = 0;
+  while (now_seconds() - start < STEADY_FOR_S) {
+    uint32_t ms = sound_stream_time_ms(stream);
+    double at = now_seconds();
+    if (last_ms > 0 && ms == last_ms) stall = std::max(stall, ++still);
+    if (ms != last_ms) still = 0;
+    if (last_ms > 0) jump = std::max(jump, (ms - last_ms) - (at - last_at) * 1000.0);
+    last_ms = ms;
+    last_at = at;
+    clock_sleep_ms(STEADY_READ_MS);
+  }
+  sound_stream_close(stream);
+  sound_close();
+  snprintf(line, size, "%d %.1f %u", stall, jump, last_ms);
+}
+
+// Started right after the stream was made, the server's own timing updates come ever further
+// apart; the position still moves on every read and never jumps.
+TEST(SoundServer, PulseAudioStartedAtOnceThePositionNeverStallsOrJumps) {
+  Server server = {temp_dir(), {0}, 0};
+  server_start(&server, pulseaudio_server);
+  Recorder recorder = recorder_spawn(server);  // the sink the stream plays into
+  char byte = 0;
+  ASSERT_EQ(read(recorder.ready, &byte, 1), 1) << file_bytes(server.dir + "/server.log");
+  steady_server_address = server_address(server);
+  std::string line = child_line(steady_run, 60);
+  close(recorder.stop);
+  close(recorder.ready);
+  int status = 0;
+  child_wait(recorder.pid, 60, &status);
+  server_stop(&server);
+  int stall = -1;
+  double jump = -1;
+  unsigned last_ms = 0;
+  ASSERT_EQ(sscanf(line.c_str(), "%d %lf %u", &stall, &jump, &last_ms), 3) << line;
+  printf("PulseAudio started at once: stood still for at most %d reads in a row, stepped at most %.1f ms "
+         "beyond the clock, %u ms played\n", stall, jump, last_ms);
+  EXPECT_GE(last_ms, (STEADY_FOR_S - 2) * 1000u);
+  EXPECT_LE(stall, 1);  // never still over one frame
+  EXPECT_LE(jump, 20);
+}
