@@ -742,6 +742,25 @@ static void offsets_write(const std::vector<Offset> &offsets, const std::string 
   if (file != NULL) fclose(file);
 }
 
+// The steady span, where the frames come at the display's pace: from 45 to 75 s of music.
+enum { STEADY_FROM_MS = 45000, STEADY_TO_MS = 75000 };
+static const double one_frame_ms = 1000.0 / 60;
+
+struct Steady {
+  int events;
+  double median, earliest, latest;  // as seen; latest is the most negative: the picture behind
+};
+
+static Steady steady_of(const std::vector<Offset> &offsets) {
+  std::vector<double> values;
+  for (const Offset &o : offsets)
+    if (o.music_ms >= STEADY_FROM_MS && o.music_ms < STEADY_TO_MS) values.push_back(o.seen_ms);
+  Steady s = {(int)values.size(), percentile(values, 0.5), NAN, NAN};
+  if (!values.empty()) s.earliest = *std::max_element(values.begin(), values.end());
+  if (!values.empty()) s.latest = *std::min_element(values.begin(), values.end());
+  return s;
+}
+
 static void figures_print(const char *name, const char *as, const Figures &f) {
   printf("%s, %s: %d events over %.1f s of music: median %.1f ms, p5 %.1f, p95 %.1f, spread %.1f, drift %.1f\n",
          name, as, f.events, f.music_s, f.median, f.p5, f.p95, f.p95 - f.p5, f.drift);
@@ -754,7 +773,8 @@ static uint32_t sync_end_ms(void) {
 }
 
 // The goals, as seen: over at least 60 s of music, the median offset within 3 ms, p95 - p5 at
-// most 8 ms and the first and last 10 s no more than 3 ms apart; no dropout.
+// most 8 ms and the first and last 10 s no more than 3 ms apart; no dropout. Quiet, in the steady
+// span: the median within 3 ms and no event seen more than a frame late.
 static void sync_checked(const ServerSetup &c, int loaded) {
   Server server = {temp_dir(), {0}, 0};
   server_start(&server, c);
@@ -769,6 +789,9 @@ static void sync_checked(const ServerSetup &c, int loaded) {
   Figures read = figures_of(run.offsets, &Offset::read_ms), seen = figures_of(run.offsets, &Offset::seen_ms);
   figures_print(name, "as read", read);
   figures_print(name, "as seen", seen);
+  Steady steady = steady_of(run.offsets);
+  printf("%s, as seen from 45 to 75 s: %d events, median %.1f ms, from %.1f to %.1f\n", name, steady.events,
+         steady.median, steady.latest, steady.earliest);
   printf("%s: %d dropouts (longest %.1f ms), fell behind %.1f ms (%s)\n", name, run.dropouts.count,
          run.dropouts.longest_ms, run.dropouts.behind_ms, server.dir.c_str());
   EXPECT_GE(seen.events, 40);
@@ -778,6 +801,11 @@ static void sync_checked(const ServerSetup &c, int loaded) {
   EXPECT_LE(fabs(seen.drift), 3);
   EXPECT_EQ(run.dropouts.count, 0);
   EXPECT_LE(run.dropouts.behind_ms, 10);
+  if (plan.end_ms >= STEADY_TO_MS && !loaded) {
+    EXPECT_GE(steady.events, 10);
+    EXPECT_LE(fabs(steady.median), 3);
+    EXPECT_GE(steady.latest, -one_frame_ms);  // no event seen more than a frame after it was heard
+  }
 }
 
 TEST(SoundServer, PulseAudioPlaysEachEventWhenTheDemoShowsIt) { sync_checked(pulseaudio_server, 0); }

@@ -1,6 +1,7 @@
 // test_start.cpp -- the start question without a message box, the full-screen switch and the refresh rate
 #include "gfx/gl.h"
 #include "platform/platform.h"
+#include "runtime/driver.h"
 #include "tests/files.h"
 #include "tests/processes.h"
 #include <SDL.h>
@@ -180,6 +181,53 @@ static const ModeCase mode_cases[] = {
     // Full screen at the desktop's own mode, the picture to be scaled into it.
     {"full screen, no 640x480 mode", false, 1, "1 0 75 0 0 1024x768|1024 768|1024 768|0"},
 };
+
+// --- a start-up step that fails once the display was switched ---
+
+// This program's allocator refuses blocks of exactly this size once it is set: the scratch
+// arena's. Everything else goes to the C library's own.
+// A zero-filled block may be asked for as calloc.
+extern "C" void *__libc_malloc(size_t size);
+extern "C" void *__libc_calloc(size_t count, size_t size);
+static size_t malloc_refused_size;
+
+extern "C" void *malloc(size_t size) {
+  if (malloc_refused_size != 0 && size == malloc_refused_size) return NULL;
+  return __libc_malloc(size);
+}
+
+extern "C" void *calloc(size_t count, size_t size) {
+  if (malloc_refused_size != 0 && count * size == malloc_refused_size) return NULL;
+  return __libc_calloc(count, size);
+}
+
+// The demo in full screen, the display switched to 640x480, with no memory for its scratch
+// arena: exit code and stderr.
+static void start_without_arena(char *line, size_t size) {
+  std::string stderr_path = temp_dir() + "/stderr.txt";
+  freopen(stderr_path.c_str(), "w", stderr);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  malloc_refused_size = 8 * 1024 * 1024;
+  int code = demo_run(1);
+  malloc_refused_size = 0;
+  fflush(stderr);
+  snprintf(line, size, "%d %s", code, stderr_path.c_str());
+}
+
+TEST(DisplayMode, AStartUpStepThatFailsGivesTheDisplayItsOwnModeBack) {
+  XServer server = modes_server(true);
+  ASSERT_FALSE(server.display.empty());
+  DisplayScope scope(server.display);
+  std::string line = child_line(start_without_arena, 60);
+  int code = -1;
+  char stderr_path[200] = {0};
+  ASSERT_EQ(sscanf(line.c_str(), "%d %199s", &code, stderr_path), 2) << line;
+  std::string said = file_bytes(stderr_path);
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(said.find("xmas2004: cannot allocate the scratch arena\n"), std::string::npos) << said;
+  EXPECT_EQ(screen_size(), "1024 768");  // the display's own mode is back
+  x_server_stop(&server);
+}
 
 TEST(DisplayMode, TheDisplaySwitchesWhereItOffersTheModeElseTheDesktopIsFilledAndTheRateIsItsCurrentModes) {
   XServer servers[2] = {modes_server(false), modes_server(true)};
