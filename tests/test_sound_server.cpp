@@ -44,10 +44,12 @@ static const ServerSetup pipewire_server = {
      "until [ -S pipewire-0 ]; do sleep 0.05; done; exec pipewire-pulse",
      NULL}};
 
-// PipeWire with no session manager: streams are made, and never linked to a sink.
+// PipeWire with no session manager: streams are made, and never linked to a sink. Its PulseAudio
+// server then never makes a stream ready; alone, its own streams are made and never run.
 static const ServerSetup pipewire_bare_server = {
     "pipewire without a session manager",
     {"exec pipewire", "until [ -S pipewire-0 ]; do sleep 0.05; done; exec pipewire-pulse", NULL}};
+static const ServerSetup pipewire_alone_server = {"pipewire alone, without a session manager", {"exec pipewire", NULL}};
 
 struct Server {
   std::string dir;  // XDG_RUNTIME_DIR and HOME of the server and its clients
@@ -670,11 +672,13 @@ struct Run {
 
 // Starts the demo once the recording flows, with the load beside it when `loaded`; for
 // KILL_SERVER, kills the server once the music reaches KILL_AT_MS. Waits for the demo's end.
-// 1 once the server's PipeWire and PulseAudio sockets are there.
+// 1 once the server's PipeWire socket is there, and its PulseAudio socket when it has one.
 static int server_sockets_ready(const Server &server) {
   double until = now_seconds() + 30;
+  int pulse = server.count > 1;
   while (now_seconds() < until) {
-    if (access((server.dir + "/pipewire-0").c_str(), F_OK) == 0 && access((server.dir + "/pulse/native").c_str(), F_OK) == 0)
+    if (access((server.dir + "/pipewire-0").c_str(), F_OK) == 0 &&
+        (!pulse || access((server.dir + "/pulse/native").c_str(), F_OK) == 0))
       return 1;
     usleep(50000);
   }
@@ -870,7 +874,7 @@ enum { SILENT_START_MS = 8000, SILENT_PACE_FROM_S = 2, SILENT_PACE_FOR_S = 5 };
 
 // The position keeps the monotonic clock's pace once the deadline has passed, and one line
 // says the demo plays in silence.
-static void silent_start_checked(const ServerSetup &c, Action action, int recorded) {
+static void silent_start_checked(const ServerSetup &c, Action action, int recorded, const char *said = NULL) {
   Server server = {temp_dir(), {0}, 0};
   server_start(&server, c);
   DemoPlan plan = {action, SILENT_START_MS, recorded, 60};
@@ -885,19 +889,24 @@ static void silent_start_checked(const ServerSetup &c, Action action, int record
   EXPECT_LE(pace, 50);
   EXPECT_EQ(std::count(run.said.begin(), run.said.end(), '\n'), 1) << run.said;
   EXPECT_NE(run.said.find(" in silence, in time\n"), std::string::npos) << run.said;
-  if (action == KILL_BEFORE_START) {
-    EXPECT_EQ(run.said, "xmas2004: the sound server went away; playing on in silence, in time\n");
+  if (said != NULL) {
+    EXPECT_EQ(run.said, said);
   }
 }
 
 TEST(SoundServer, PulseAudioKilledBeforeTheStartThePictureGoesOnInTime) {
-  silent_start_checked(pulseaudio_server, KILL_BEFORE_START, 1);
+  silent_start_checked(pulseaudio_server, KILL_BEFORE_START, 1,
+                       "xmas2004: the sound server went away; playing on in silence, in time\n");
 }
 TEST(SoundServer, PipeWireKilledBeforeTheStartThePictureGoesOnInTime) {
-  silent_start_checked(pipewire_server, KILL_BEFORE_START, 1);
+  silent_start_checked(pipewire_server, KILL_BEFORE_START, 1,
+                       "xmas2004: the sound server went away; playing on in silence, in time\n");
 }
 TEST(SoundServer, PipeWireWithoutASessionManagerThePictureGoesOnInTime) {
-  silent_start_checked(pipewire_bare_server, JUST_PLAY, 0);
+  silent_start_checked(pipewire_bare_server, JUST_PLAY, 0,
+                       "xmas2004: the sound server did not answer in 3 s; playing in silence, in time\n");
+  silent_start_checked(pipewire_alone_server, JUST_PLAY, 0,
+                       "xmas2004: the sound server does not answer; playing on in silence, in time\n");
 }
 
 // --- the position while the stream plays, read as often as a frame loop would ---
