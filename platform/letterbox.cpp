@@ -94,7 +94,10 @@ void letterbox_show(int drawable_width, int drawable_height) {
   glClear(GL_COLOR_BUFFER_BIT);
   entries.blit_framebuffer(0, 0, frame_width, frame_height, rect.x, rect.y, rect.x + rect.width,
                            rect.y + rect.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  // The draw buffer popped is the image's: it is valid only while the image is bound.
+  entries.bind_framebuffer(GL_FRAMEBUFFER, image_framebuffer);
   glPopAttrib();
+  entries.bind_framebuffer(GL_FRAMEBUFFER, 0);
 }
 
 static int letterbox_image_ready(void) {

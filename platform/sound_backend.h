@@ -22,3 +22,7 @@ int sound_pipewire_open(int rate);
 void sound_pipewire_play(void);
 void sound_pipewire_stop(void);
 void sound_pipewire_close(void);
+
+// The buffer SDL's device is asked for, in frames, from the next sound_init on; tests ask for
+// larger ones than the demo's own.
+void sound_sdl_buffer_want(int frames);

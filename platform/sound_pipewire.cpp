@@ -17,6 +17,7 @@ static spa_hook pipewire_core_listener, pipewire_stream_listener;
 static int pipewire_rate;
 static std::atomic<int> pipewire_playing;  // the data thread feeds the stream music, else silence
 static int pipewire_closing;
+static int pipewire_opened;                // a loss is said only of a stream that was connected
 static int64_t pipewire_handed;            // frames given to the stream since play; data thread only
 
 // The frame heard at the graph's last cycle: what was handed less what the stream still queues,
@@ -54,12 +55,12 @@ static void pipewire_process(void *unused) {
 }
 
 static void pipewire_state_changed(void *unused, pw_stream_state old, pw_stream_state state, const char *error) {
-  if (state == PW_STREAM_STATE_ERROR && pipewire_playing.load() && !pipewire_closing) sound_clock_lost();
+  if (state == PW_STREAM_STATE_ERROR && pipewire_opened && !pipewire_closing) sound_clock_lost();
   pw_thread_loop_signal(pipewire_loop, false);
 }
 
 static void pipewire_core_error(void *unused, uint32_t id, int seq, int res, const char *message) {
-  if (id == PW_ID_CORE && res == -EPIPE && pipewire_playing.load() && !pipewire_closing) sound_clock_lost();
+  if (id == PW_ID_CORE && res == -EPIPE && pipewire_opened && !pipewire_closing) sound_clock_lost();
   pw_thread_loop_signal(pipewire_loop, false);
 }
 
@@ -113,6 +114,7 @@ static int pipewire_stream_connect(void) {
 int sound_pipewire_open(int rate) {
   pipewire_rate = rate;
   pipewire_closing = 0;
+  pipewire_opened = 0;
   pw_init(NULL, NULL);
   pipewire_events_set();
   pipewire_loop = pw_thread_loop_new("xmas2004-sound", NULL);
@@ -129,6 +131,7 @@ int sound_pipewire_open(int rate) {
   pipewire_core = pw_context_connect(pipewire_context, NULL, 0);
   if (pipewire_core != NULL) pw_core_add_listener(pipewire_core, &pipewire_core_listener, &pipewire_core_events, NULL);
   int ok = pipewire_core != NULL && pipewire_stream_connect();
+  pipewire_opened = ok;
   pw_thread_loop_unlock(pipewire_loop);
   if (!ok) sound_pipewire_close();
   return ok;

@@ -1,9 +1,20 @@
 // sound_pulse.cpp -- plays the music through a PulseAudio-protocol server's playback stream, whose own time is what is heard
 #include "platform/sound_backend.h"
 #include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
+#include <pthread.h>
+#include <sched.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 enum { PULSE_CHANNELS = 2, PULSE_FRAME_BYTES = 4, PULSE_REQUEST_MS = 20 };
+// The stream's timing is asked for this often, whatever the server's own updates do: the
+// position always has a fresh reading.
+enum { PULSE_TIMING_EVERY_MS = 50 };
+// The priority the loop's thread asks for, as PipeWire's real-time clients' data threads do,
+// within what the system allows.
+enum { PULSE_RT_PRIORITY = 20 };
 
 static pa_threaded_mainloop *pulse_loop;
 static pa_context *pulse_context;
@@ -12,6 +23,8 @@ static int pulse_rate;
 static int pulse_playing;     // the stream is fed; changed under the loop's lock
 static int pulse_closing;     // a broken connection is then no loss
 static int pulse_on_pipewire;
+static int pulse_opened;      // a loss is said only of a stream that was ready
+static pa_time_event *pulse_timer;
 
 static void pulse_publish(void) {
   pa_usec_t heard = 0;
@@ -42,14 +55,42 @@ static void pulse_wants(pa_stream *stream, size_t bytes, void *unused) {
 
 static void pulse_timing_updated(pa_stream *stream, void *unused) { pulse_publish(); }
 
+// The loop's thread, on the steady timer: asks for the stream's timing, and runs again.
+static void pulse_timer_fired(pa_mainloop_api *api, pa_time_event *event, const struct timeval *tv, void *unused) {
+  if (pulse_playing && pa_stream_get_state(pulse_stream) == PA_STREAM_READY) {
+    pa_operation *op = pa_stream_update_timing_info(pulse_stream, NULL, NULL);
+    if (op != NULL) pa_operation_unref(op);
+  }
+  pa_context_rttime_restart(pulse_context, event, pa_rtclock_now() + PULSE_TIMING_EVERY_MS * PA_USEC_PER_MSEC);
+}
+
+// The loop's thread: real-time round-robin scheduling where the system grants it (a real-time
+// limit, or root), for this thread only and not for children; nothing is said when it cannot.
+static void pulse_thread_realtime(void) {
+  struct rlimit limit;
+  int priority = PULSE_RT_PRIORITY;
+  if (getrlimit(RLIMIT_RTPRIO, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && (int)limit.rlim_cur < priority)
+    priority = (int)limit.rlim_cur;
+  if (priority <= 0 && geteuid() != 0) return;
+  struct sched_param param;
+  memset(&param, 0, sizeof param);
+  param.sched_priority = priority > 0 ? priority : PULSE_RT_PRIORITY;
+  pthread_setschedparam(pthread_self(), SCHED_RR | SCHED_RESET_ON_FORK, &param);
+}
+
+static void pulse_lost(void) {
+  if (pulse_opened && !pulse_closing) sound_clock_lost();
+}
+
 static void pulse_context_changed(pa_context *context, void *unused) {
   pa_context_state_t state = pa_context_get_state(context);
-  if (!PA_CONTEXT_IS_GOOD(state) && pulse_playing && !pulse_closing) sound_clock_lost();
+  if (state == PA_CONTEXT_READY) pulse_thread_realtime();  // on a reply: the loop's own thread
+  if (!PA_CONTEXT_IS_GOOD(state)) pulse_lost();
   pa_threaded_mainloop_signal(pulse_loop, 0);
 }
 
 static void pulse_stream_changed(pa_stream *stream, void *unused) {
-  if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)) && pulse_playing && !pulse_closing) sound_clock_lost();
+  if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) pulse_lost();
   pa_threaded_mainloop_signal(pulse_loop, 0);
 }
 
@@ -88,12 +129,16 @@ static int pulse_stream_connect(void) {
   pa_stream_state_t state;
   while ((state = pa_stream_get_state(pulse_stream)) != PA_STREAM_READY && PA_STREAM_IS_GOOD(state))
     pa_threaded_mainloop_wait(pulse_loop);
-  return state == PA_STREAM_READY;
+  if (state != PA_STREAM_READY) return 0;
+  pulse_timer = pa_context_rttime_new(pulse_context, pa_rtclock_now() + PULSE_TIMING_EVERY_MS * PA_USEC_PER_MSEC,
+                                      pulse_timer_fired, NULL);
+  return 1;
 }
 
 int sound_pulse_open(int rate, int *on_pipewire) {
   pulse_rate = rate;
   pulse_closing = 0;
+  pulse_opened = 0;
   pulse_loop = pa_threaded_mainloop_new();
   if (pulse_loop == NULL) return 0;
   pulse_context = pa_context_new(pa_threaded_mainloop_get_api(pulse_loop), "xmas2004");
@@ -103,6 +148,7 @@ int sound_pulse_open(int rate, int *on_pipewire) {
   }
   pa_threaded_mainloop_lock(pulse_loop);
   int ok = pulse_connect() && pulse_stream_connect();
+  pulse_opened = ok;
   pa_threaded_mainloop_unlock(pulse_loop);
   if (!ok) sound_pulse_close();
   *on_pipewire = pulse_on_pipewire;
@@ -112,7 +158,7 @@ int sound_pulse_open(int rate, int *on_pipewire) {
 void sound_pulse_play(void) {
   pa_threaded_mainloop_lock(pulse_loop);
   pulse_playing = 1;
-  pulse_feed(pa_stream_writable_size(pulse_stream));
+  if (pa_stream_get_state(pulse_stream) == PA_STREAM_READY) pulse_feed(pa_stream_writable_size(pulse_stream));
   pa_operation *op = pa_stream_cork(pulse_stream, 0, NULL, NULL);
   if (op != NULL) pa_operation_unref(op);
   pa_threaded_mainloop_unlock(pulse_loop);
@@ -133,6 +179,8 @@ void sound_pulse_close(void) {
   pa_threaded_mainloop_lock(pulse_loop);
   pulse_closing = 1;
   pulse_playing = 0;
+  if (pulse_timer != NULL) pa_threaded_mainloop_get_api(pulse_loop)->time_free(pulse_timer);
+  pulse_timer = NULL;
   if (pulse_stream != NULL) {
     pa_stream_disconnect(pulse_stream);
     pa_stream_unref(pulse_stream);

@@ -70,6 +70,15 @@ static int startup_step_failed(const char *what) {
   return 1;
 }
 
+// A start-up step failed after the window was made: the display's mode and the cursor are
+// given back before the line is said.
+static int prepare_failed(const char *what) {
+  arena_release();
+  window_destroy();
+  window_class_unregister();
+  return startup_step_failed(what);
+}
+
 const char *demo_prepare(int *window_failed) {
   *window_failed = 1;
   if (!rtt_init()) return "raaaaa";
@@ -88,13 +97,15 @@ int demo_run(int fullscreen) {
   window_create(640, 480, 32, fullscreen, window_title);
   int window_failed = 0;
   const char *failed = demo_prepare(&window_failed);
-  if (failed != NULL) return window_failed ? start_failure(failed) : startup_step_failed(failed);
+  if (failed != NULL) return window_failed ? start_failure(failed) : prepare_failed(failed);
   int loaded = 1;
   if (!quit_flag) loaded = loading_run(precalc_list);
-  startup_pause(500);
-  music_play();
-  clock_start();
-  main_loop(timeline);
+  if (!quit_flag) startup_pause(500);  // Esc during the loading ends it there
+  if (!quit_flag) {
+    music_play();
+    clock_start();
+    main_loop(timeline);
+  }
   music_close();
   arena_release();
   window_destroy();

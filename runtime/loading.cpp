@@ -76,8 +76,10 @@ void loading_start(const PrecalcList *list) {
   loading_failed = 0;
 }
 
+// Esc or the close box, seen before the frame, ends the loading there: no further frame or step.
 int loading_frame(void) {
   window_pump_messages();
+  if (quit_flag) return 0;
   loading_frame_draw(&loading);
   if (loading_frame_hook) loading_frame_hook();
   window_swap();

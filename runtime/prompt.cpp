@@ -20,13 +20,26 @@ static int prompt_line_answer(const char *line) {
   return -1;
 }
 
+// Reads one line into `line`; 1 when read, 0 at the end of input. A line too long for it is
+// read to its end and left as a line of its own that answers nothing.
+static int prompt_line_read(FILE *in, char *line, size_t size) {
+  if (fgets(line, (int)size, in) == NULL) return 0;
+  size_t length = strlen(line);
+  if (length == 0 || line[length - 1] == '\n' || feof(in)) return 1;
+  int c;
+  while ((c = fgetc(in)) != EOF && c != '\n') {
+  }
+  snprintf(line, size, "%s", "?");
+  return 1;
+}
+
 // Asks on a terminal until answered: Return or y is 1 (full screen), n or the end of input is 0.
 static int prompt_terminal(FILE *in, FILE *out) {
   char line[256];
   for (;;) {
     fprintf(out, "%s [Y/n] ", prompt_text);
     fflush(out);
-    if (fgets(line, sizeof line, in) == NULL) {
+    if (!prompt_line_read(in, line, sizeof line)) {
       fputc('\n', out);  // the end of input leaves the cursor after the question
       return 0;
     }

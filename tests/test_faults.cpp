@@ -10,7 +10,10 @@
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 static const char *const failure_caption = "CRRRRAPPPP!!";
@@ -101,4 +104,86 @@ TEST(MissingPieces, WithoutASoundDeviceOneLineSaysSoAndTheSilentClockKeepsTime) 
   printf("silent clock: %.3f s of music in %.3f s, drift %+.4f %%\n", music_s, wall_s, drift * 100);
   EXPECT_GE(music_s, SILENT_PLAY_MS / 1000.0);
   EXPECT_LE(fabs(drift), 0.0005);
+}
+
+// --- a sound server that takes the connection and never answers ---
+
+enum { SILENT_SERVER_PLAY_MS = 3000, CHOOSE_LIMIT_S = 25 };
+static double mute_started_s, mute_first_frame_s = -1;
+static int mute_escape_frame;  // the loading frame on which Esc is pressed; 0 for none
+static int mute_loading_frames;
+
+static void mute_frame_seen(uint32_t music_ms) {
+  if (mute_first_frame_s < 0) mute_first_frame_s = now_seconds();
+  if (music_ms >= SILENT_SERVER_PLAY_MS) quit_flag = 1;
+}
+
+static void mute_loading_frame(void) {
+  if (++mute_loading_frames == mute_escape_frame) window_post_event(WINDOW_EVENT_ESCAPE);
+}
+
+// A socket in a folder of its own that queues connections and reads nothing: its path.
+static std::string mute_server_open(void) {
+  std::string path = temp_dir() + "/native";
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  struct sockaddr_un address;
+  memset(&address, 0, sizeof address);
+  address.sun_family = AF_UNIX;
+  snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  if (fd < 0 || bind(fd, (struct sockaddr *)&address, sizeof address) != 0 || listen(fd, 16) != 0) return "";
+  return path;
+}
+
+// The demo on that server, every other way of playing sound found empty: exit code, seconds from
+// the start to the first frame of music and to the end, the frame Esc was seen after, stderr.
+static void mute_run(char *line, size_t size) {
+  std::string dir = temp_dir(), stderr_path = dir + "/stderr.txt";
+  std::string socket_path = mute_server_open();
+  freopen(stderr_path.c_str(), "w", stderr);
+  setenv("PULSE_SERVER", ("unix:" + socket_path).c_str(), 1);
+  setenv("PIPEWIRE_REMOTE", "/nonexistent/pipewire", 1);
+  setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+  window_set_hidden(1);
+  main_loop_frame_hook = mute_frame_seen;
+  loading_frame_hook = mute_loading_frame;
+  mute_started_s = now_seconds();
+  int code = socket_path.empty() ? -1 : demo_run(0);
+  fflush(stderr);
+  double first = mute_first_frame_s < 0 ? -1 : mute_first_frame_s - mute_started_s;
+  snprintf(line, size, "%d %.3f %.3f %d %s", code, first, now_seconds() - mute_started_s, mute_loading_frames,
+           stderr_path.c_str());
+}
+
+struct MuteCase {
+  const char *name;
+  int escape_frame;  // 2: the first frame after the music was opened
+  int plays;         // the music starts, on the silent clock
+};
+
+static const MuteCase mute_cases[] = {{"left alone", 0, 1}, {"Esc while it hangs", 2, 0}};
+
+// libpulse alone waits 30 s for a reply; the demo gives choosing the sound a few seconds in
+// all, and its window answers Esc meanwhile.
+TEST(MissingPieces, ASoundServerThatNeverAnswersHoldsNothing) {
+  for (const MuteCase &c : mute_cases) {
+    mute_escape_frame = c.escape_frame;
+    std::string line = child_line(mute_run, 200);
+    int code = -1, frames = 0;
+    double first = -1, ended = -1;
+    char stderr_path[200] = {0};
+    ASSERT_EQ(sscanf(line.c_str(), "%d %lf %lf %d %199s", &code, &first, &ended, &frames, stderr_path), 5)
+        << c.name << ": " << line;
+    std::string said = file_bytes(stderr_path);
+    printf("%s: music from %.3f s, ended at %.3f s\n", c.name, first, ended);
+    EXPECT_EQ(code, 0) << c.name;
+    EXPECT_LT(ended, CHOOSE_LIMIT_S + (c.plays ? SILENT_SERVER_PLAY_MS / 1000 : 0)) << c.name;
+    if (c.plays) {
+      EXPECT_GE(first, 0) << c.name;
+      EXPECT_EQ(said, "xmas2004: the sound server did not answer in 3 s; playing in silence, in time\n");
+    } else {
+      EXPECT_EQ(first, -1) << c.name;
+      EXPECT_EQ(frames, c.escape_frame) << c.name;
+      EXPECT_EQ(said, "") << c.name;
+    }
+  }
 }

@@ -115,8 +115,8 @@ TEST_F(LoadingTest, StepsRunOneAfterEachShownFrameUntilTheEndOrQuit) {
       {"step 4 fails", 4, -1, 0, 1, 5, 4},         // steps 5 to 8 never run
       {"first step fails", 0, -1, 0, 1, 1, 0},
       {"last step fails", 8, -1, 0, 1, 9, 8},      // no fade frame
-      {"Esc during step 3", -1, 3, 1, 1, 5, 4},    // the next frame and step 4 still run
-      {"Esc during the last step", -1, 8, 1, 1, 10, 8},  // one fade frame
+      {"Esc during step 3", -1, 3, 1, 1, 4, 3},    // no further frame or step
+      {"Esc during the last step", -1, 8, 1, 1, 9, 8},   // no fade frame
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 #include "platform/vorbis_memory.h"
 #include "runtime/driver.h"
+#include "runtime/loading.h"
 #include "gfx/gl.h"
 #include "tests/files.h"
 #include "tests/processes.h"
@@ -42,6 +43,13 @@ static const ServerSetup pipewire_server = {
      "until [ -S bus ] && [ -S pipewire-0 ]; do sleep 0.05; done; exec wireplumber",
      "until [ -S pipewire-0 ]; do sleep 0.05; done; exec pipewire-pulse",
      NULL}};
+
+// PipeWire with no session manager: streams are made, and never linked to a sink. Its PulseAudio
+// server then never makes a stream ready; alone, its own streams are made and never run.
+static const ServerSetup pipewire_bare_server = {
+    "pipewire without a session manager",
+    {"exec pipewire", "until [ -S pipewire-0 ]; do sleep 0.05; done; exec pipewire-pulse", NULL}};
+static const ServerSetup pipewire_alone_server = {"pipewire alone, without a session manager", {"exec pipewire", NULL}};
 
 struct Server {
   std::string dir;  // XDG_RUNTIME_DIR and HOME of the server and its clients
@@ -283,16 +291,21 @@ static Recorder recorder_spawn(const Server &server) {
 // --- the demo, in a child: hidden window, the sound server's own stream, every frame logged ---
 
 // What the test does to the demo while it plays. Every run ends with Esc at `end_ms` of music.
-enum Action { JUST_PLAY, KILL_SERVER };
+// KILL_BEFORE_START kills the server once the sound was chosen, on the loading screen.
+enum Action { JUST_PLAY, KILL_SERVER, KILL_BEFORE_START };
 enum { KILL_AT_MS = 10000, KILLED_FOR_S = 10, ESCAPE_TEST_MS = 8000 };
 
 struct DemoPlan {
   Action action;
   uint32_t end_ms;
+  int recorded;     // 0: the sink is not recorded, the server's sockets are only waited for
+  double limit_s;   // the demo is taken for hung after this
 };
 
 static DemoPlan demo_plan;
 static int demo_reached = -1;  // a byte goes here once the music reaches KILL_AT_MS
+static int demo_go = -1;       // before the start, the test's byte here lets the demo go on
+static int demo_loading_frames;
 static double frame_at[FRAME_LIMIT], frame_shown_at[FRAME_LIMIT];
 static uint32_t frame_music_ms[FRAME_LIMIT];
 static int frame_count;
@@ -309,6 +322,18 @@ static void demo_frame_seen(uint32_t music_ms) {
     close(demo_reached);
     demo_reached = -1;
   }
+}
+
+// On the loading screen's last frame, long after the sound was chosen: the test is told, and
+// kills the server before the demo goes on to the pause and the music.
+enum { LOADING_FRAMES = 73 };  // nine steps, then the 64-frame fade
+
+static void demo_loading_frame(void) {
+  if (++demo_loading_frames != LOADING_FRAMES || demo_plan.action != KILL_BEFORE_START || demo_reached < 0) return;
+  char byte = 'k';
+  if (write(demo_reached, &byte, 1) != 1 || read(demo_go, &byte, 1) != 1) printf("the test stopped listening\n");
+  close(demo_reached);
+  demo_reached = -1;
 }
 
 // A frame is seen once its swap has completed and the GL has finished all its work. Esc is
@@ -335,6 +360,8 @@ static void demo_child(const Server &server, int go, const std::string &log_path
   window_set_hidden(1);
   main_loop_frame_hook = demo_frame_seen;
   main_loop_shown_hook = demo_frame_shown;
+  loading_frame_hook = demo_loading_frame;
+  demo_go = go;
   int code = demo_run(0);
   FILE *log = fopen(log_path.c_str(), "w");
   for (int i = 0; log != NULL && i < frame_count; i++)
@@ -645,31 +672,51 @@ struct Run {
 
 // Starts the demo once the recording flows, with the load beside it when `loaded`; for
 // KILL_SERVER, kills the server once the music reaches KILL_AT_MS. Waits for the demo's end.
+// 1 once the server's PipeWire socket is there, and its PulseAudio socket when it has one.
+static int server_sockets_ready(const Server &server) {
+  double until = now_seconds() + 30;
+  int pulse = server.count > 1;
+  while (now_seconds() < until) {
+    if (access((server.dir + "/pipewire-0").c_str(), F_OK) == 0 &&
+        (!pulse || access((server.dir + "/pulse/native").c_str(), F_OK) == 0))
+      return 1;
+    usleep(50000);
+  }
+  return 0;
+}
+
 static Run run_demo(Server *server, const DemoPlan &plan, int loaded) {
   Run run = {{}, {}, {0, 0, 0}, -1, -1, -1, ""};
   Demo demo = demo_spawn(*server, plan);
-  Recorder recorder = recorder_spawn(*server);
+  Recorder recorder = {-1, -1, -1};
+  if (plan.recorded) recorder = recorder_spawn(*server);
   char byte = 0;
-  int recording = read(recorder.ready, &byte, 1) == 1;
+  int recording = plan.recorded ? read(recorder.ready, &byte, 1) == 1 : server_sockets_ready(*server);
   EXPECT_TRUE(recording) << file_bytes(server->dir + "/server.log");
   pid_t load = loaded && recording ? load_spawn() : -1;
   if (recording) {
     EXPECT_EQ(write(demo.go, "g", 1), 1);
   }
-  close(demo.go);
-  if (plan.action == KILL_SERVER && read(demo.reached, &byte, 1) == 1) {
+  if (plan.action != KILL_BEFORE_START) close(demo.go);
+  if (plan.action != JUST_PLAY && read(demo.reached, &byte, 1) == 1) {
     server_kill(server);
     run.killed_at = now_seconds();
   }
+  if (plan.action == KILL_BEFORE_START) {
+    EXPECT_EQ(write(demo.go, "g", 1), 1);
+    close(demo.go);
+  }
   close(demo.reached);
   int status = 0;
-  EXPECT_GE(child_wait(demo.pid, 600, &status), 0);
+  EXPECT_GE(child_wait(demo.pid, plan.limit_s, &status), 0) << "the demo never reached " << plan.end_ms << " ms";
   run.exit_code = exit_code_of(status);
   if (load > 0) load_stop(load);
-  close(recorder.stop);
-  close(recorder.ready);
-  EXPECT_GE(child_wait(recorder.pid, 60, &status), 0);
-  if (plan.action != KILL_SERVER) {
+  if (plan.recorded) {
+    close(recorder.stop);
+    close(recorder.ready);
+    EXPECT_GE(child_wait(recorder.pid, 60, &status), 0);
+  }
+  if (plan.recorded && plan.action == JUST_PLAY) {
     EXPECT_EQ(exit_code_of(status), recording ? 0 : 1);
   }
   server_stop(server);
@@ -699,6 +746,25 @@ static void offsets_write(const std::vector<Offset> &offsets, const std::string 
   if (file != NULL) fclose(file);
 }
 
+// The steady span, where the frames come at the display's pace: from 45 to 75 s of music.
+enum { STEADY_FROM_MS = 45000, STEADY_TO_MS = 75000 };
+static const double one_frame_ms = 1000.0 / 60;
+
+struct Steady {
+  int events;
+  double median, earliest, latest;  // as seen; latest is the most negative: the picture behind
+};
+
+static Steady steady_of(const std::vector<Offset> &offsets) {
+  std::vector<double> values;
+  for (const Offset &o : offsets)
+    if (o.music_ms >= STEADY_FROM_MS && o.music_ms < STEADY_TO_MS) values.push_back(o.seen_ms);
+  Steady s = {(int)values.size(), percentile(values, 0.5), NAN, NAN};
+  if (!values.empty()) s.earliest = *std::max_element(values.begin(), values.end());
+  if (!values.empty()) s.latest = *std::min_element(values.begin(), values.end());
+  return s;
+}
+
 static void figures_print(const char *name, const char *as, const Figures &f) {
   printf("%s, %s: %d events over %.1f s of music: median %.1f ms, p5 %.1f, p95 %.1f, spread %.1f, drift %.1f\n",
          name, as, f.events, f.music_s, f.median, f.p5, f.p95, f.p95 - f.p5, f.drift);
@@ -711,11 +777,12 @@ static uint32_t sync_end_ms(void) {
 }
 
 // The goals, as seen: over at least 60 s of music, the median offset within 3 ms, p95 - p5 at
-// most 8 ms and the first and last 10 s no more than 3 ms apart; no dropout.
+// most 8 ms and the first and last 10 s no more than 3 ms apart; no dropout. Quiet, in the steady
+// span: the median within 3 ms and no event seen more than a frame late.
 static void sync_checked(const ServerSetup &c, int loaded) {
   Server server = {temp_dir(), {0}, 0};
   server_start(&server, c);
-  DemoPlan plan = {JUST_PLAY, sync_end_ms()};
+  DemoPlan plan = {JUST_PLAY, sync_end_ms(), 1, 600};
   Run run = run_demo(&server, plan, loaded);
   EXPECT_EQ(run.exit_code, 0) << run.said;
   EXPECT_EQ(run.said, "");
@@ -726,6 +793,9 @@ static void sync_checked(const ServerSetup &c, int loaded) {
   Figures read = figures_of(run.offsets, &Offset::read_ms), seen = figures_of(run.offsets, &Offset::seen_ms);
   figures_print(name, "as read", read);
   figures_print(name, "as seen", seen);
+  Steady steady = steady_of(run.offsets);
+  printf("%s, as seen from 45 to 75 s: %d events, median %.1f ms, from %.1f to %.1f\n", name, steady.events,
+         steady.median, steady.latest, steady.earliest);
   printf("%s: %d dropouts (longest %.1f ms), fell behind %.1f ms (%s)\n", name, run.dropouts.count,
          run.dropouts.longest_ms, run.dropouts.behind_ms, server.dir.c_str());
   EXPECT_GE(seen.events, 40);
@@ -735,6 +805,11 @@ static void sync_checked(const ServerSetup &c, int loaded) {
   EXPECT_LE(fabs(seen.drift), 3);
   EXPECT_EQ(run.dropouts.count, 0);
   EXPECT_LE(run.dropouts.behind_ms, 10);
+  if (plan.end_ms >= STEADY_TO_MS && !loaded) {
+    EXPECT_GE(steady.events, 10);
+    EXPECT_LE(fabs(steady.median), 3);
+    EXPECT_GE(steady.latest, -one_frame_ms);  // no event seen more than a frame after it was heard
+  }
 }
 
 TEST(SoundServer, PulseAudioPlaysEachEventWhenTheDemoShowsIt) { sync_checked(pulseaudio_server, 0); }
@@ -760,7 +835,7 @@ static double pace_error_ms(const FrameLog &log, double from, double seconds) {
 static void server_killed_checked(const ServerSetup &c) {
   Server server = {temp_dir(), {0}, 0};
   server_start(&server, c);
-  DemoPlan plan = {KILL_SERVER, KILL_AT_MS + (KILLED_FOR_S + 1) * 1000};
+  DemoPlan plan = {KILL_SERVER, KILL_AT_MS + (KILLED_FOR_S + 1) * 1000, 1, 600};
   Run run = run_demo(&server, plan, 0);
   ASSERT_GT(run.killed_at, 0);
   double pace = pace_error_ms(run.log, run.killed_at, KILLED_FOR_S);
@@ -779,7 +854,7 @@ TEST(SoundServer, PipeWireKilledMidRunThePictureGoesOnInTime) { server_killed_ch
 static void escape_checked(const ServerSetup &c) {
   Server server = {temp_dir(), {0}, 0};
   server_start(&server, c);
-  DemoPlan plan = {JUST_PLAY, ESCAPE_TEST_MS};
+  DemoPlan plan = {JUST_PLAY, ESCAPE_TEST_MS, 1, 600};
   Run run = run_demo(&server, plan, 0);
   run_measure(&run, server, plan.end_ms);
   double after_ms = (run.last_sound_at - run.log.escape_at) * 1000.0;
@@ -792,3 +867,103 @@ static void escape_checked(const ServerSetup &c) {
 
 TEST(SoundServer, PulseAudioEscapeSilencesTheSound) { escape_checked(pulseaudio_server); }
 TEST(SoundServer, PipeWireEscapeSilencesTheSound) { escape_checked(pipewire_server); }
+
+// --- a stream that never gives a reading: the silent clock takes over within the deadline ---
+
+enum { SILENT_START_MS = 8000, SILENT_PACE_FROM_S = 2, SILENT_PACE_FOR_S = 5 };
+
+// The position keeps the monotonic clock's pace once the deadline has passed, and one line
+// says the demo plays in silence.
+static void silent_start_checked(const ServerSetup &c, Action action, int recorded, const char *said = NULL) {
+  Server server = {temp_dir(), {0}, 0};
+  server_start(&server, c);
+  DemoPlan plan = {action, SILENT_START_MS, recorded, 60};
+  Run run = run_demo(&server, plan, 0);
+  server_stop(&server);
+  ASSERT_FALSE(run.log.at.empty()) << run.said;
+  double pace = pace_error_ms(run.log, run.log.at.front() + SILENT_PACE_FROM_S, SILENT_PACE_FOR_S);
+  printf("%s: the position kept pace within %.1f ms over %d s (%s)\n", c.name, pace, SILENT_PACE_FOR_S,
+         server.dir.c_str());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_GE(pace, 0);
+  EXPECT_LE(pace, 50);
+  EXPECT_EQ(std::count(run.said.begin(), run.said.end(), '\n'), 1) << run.said;
+  EXPECT_NE(run.said.find(" in silence, in time\n"), std::string::npos) << run.said;
+  if (said != NULL) {
+    EXPECT_EQ(run.said, said);
+  }
+}
+
+TEST(SoundServer, PulseAudioKilledBeforeTheStartThePictureGoesOnInTime) {
+  silent_start_checked(pulseaudio_server, KILL_BEFORE_START, 1,
+                       "xmas2004: the sound server went away; playing on in silence, in time\n");
+}
+TEST(SoundServer, PipeWireKilledBeforeTheStartThePictureGoesOnInTime) {
+  silent_start_checked(pipewire_server, KILL_BEFORE_START, 1,
+                       "xmas2004: the sound server went away; playing on in silence, in time\n");
+}
+TEST(SoundServer, PipeWireWithoutASessionManagerThePictureGoesOnInTime) {
+  silent_start_checked(pipewire_bare_server, JUST_PLAY, 0,
+                       "xmas2004: the sound server did not answer in 3 s; playing in silence, in time\n");
+  silent_start_checked(pipewire_alone_server, JUST_PLAY, 0,
+                       "xmas2004: the sound server does not answer; playing on in silence, in time\n");
+}
+
+// --- the position while the stream plays, read as often as a frame loop would ---
+
+enum { STEADY_READ_MS = 16, STEADY_FOR_S = 12 };
+static std::string steady_server_address;
+
+// In a child: the sound chosen, the music opened and started at once, the position read every
+// 16 ms, a frame's time: after it first moved, the most reads in a row that found it standing
+// still, and its largest step beyond the clock's, in ms.
+static void steady_run(char *line, size_t size) {
+  setenv("PULSE_SERVER", steady_server_address.c_str(), 1);
+  unsetenv("PIPEWIRE_REMOTE");
+  std::vector<unsigned char> ogg = asset_bytes("music.ogg");
+  sound_init(44100);
+  SoundStream *stream = sound_stream_open(ogg.data(), (unsigned)ogg.size());
+  sound_stream_play(stream);
+  double start = now_seconds(), last_at = -1, jump = 0;
+  uint32_t last_ms = 0;
+  int still = 0, stall = 0;
+  while (now_seconds() - start < STEADY_FOR_S) {
+    uint32_t ms = sound_stream_time_ms(stream);
+    double at = now_seconds();
+    if (last_ms > 0 && ms == last_ms) stall = std::max(stall, ++still);
+    if (ms != last_ms) still = 0;
+    if (last_ms > 0) jump = std::max(jump, (ms - last_ms) - (at - last_at) * 1000.0);
+    last_ms = ms;
+    last_at = at;
+    clock_sleep_ms(STEADY_READ_MS);
+  }
+  sound_stream_close(stream);
+  sound_close();
+  snprintf(line, size, "%d %.1f %u", stall, jump, last_ms);
+}
+
+// Started right after the stream was made, the server's own timing updates come ever further
+// apart; the position still moves on every read and never jumps.
+TEST(SoundServer, PulseAudioStartedAtOnceThePositionNeverStallsOrJumps) {
+  Server server = {temp_dir(), {0}, 0};
+  server_start(&server, pulseaudio_server);
+  Recorder recorder = recorder_spawn(server);  // the sink the stream plays into
+  char byte = 0;
+  ASSERT_EQ(read(recorder.ready, &byte, 1), 1) << file_bytes(server.dir + "/server.log");
+  steady_server_address = server_address(server);
+  std::string line = child_line(steady_run, 60);
+  close(recorder.stop);
+  close(recorder.ready);
+  int status = 0;
+  child_wait(recorder.pid, 60, &status);
+  server_stop(&server);
+  int stall = -1;
+  double jump = -1;
+  unsigned last_ms = 0;
+  ASSERT_EQ(sscanf(line.c_str(), "%d %lf %u", &stall, &jump, &last_ms), 3) << line;
+  printf("PulseAudio started at once: stood still for at most %d reads in a row, stepped at most %.1f ms "
+         "beyond the clock, %u ms played\n", stall, jump, last_ms);
+  EXPECT_GE(last_ms, (STEADY_FOR_S - 2) * 1000u);
+  EXPECT_LE(stall, 1);  // never still over one frame
+  EXPECT_LE(jump, 20);
+}

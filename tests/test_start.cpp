@@ -1,5 +1,7 @@
 // test_start.cpp -- the start question without a message box, the full-screen switch and the refresh rate
+#include "gfx/gl.h"
 #include "platform/platform.h"
+#include "runtime/driver.h"
 #include "tests/files.h"
 #include "tests/processes.h"
 #include <SDL.h>
@@ -75,12 +77,18 @@ struct AnswerCase {
   const char *screen;  // the screen while the demo plays: switched to 640x480 for full screen
 };
 
+// Lines as long as the terminal's line buffer and longer: read whole, refused, asked again.
+static const std::string line_255 = std::string(255, 'x') + "\nn\n";
+static const std::string line_300 = std::string(300, 'x') + "\nn\n";
+
 static const AnswerCase answer_cases[] = {
     {"\n", 1, "640 480"},          // Return answers Yes, as in the box
     {"y\n", 1, "640 480"},
     {"n\n", 1, "1024 768"},
     {"\x04", 1, "1024 768"},       // the end of input answers No
     {"maybe\nn\n", 2, "1024 768"}, // anything else asks again
+    {line_255.c_str(), 2, "1024 768"},
+    {line_300.c_str(), 2, "1024 768"},
 };
 
 TEST(StartQuestion, WithoutABoxItIsAskedOnTheTerminal) {
@@ -135,7 +143,8 @@ TEST(StartQuestion, WithoutABoxOrATerminalItPlaysInAWindowAndSaysSo) {
 static int mode_fullscreen;
 
 // A window made as the demo makes it: fullscreen_active, refresh rate, cursor shown, titled,
-// the window's size, the screen while it is up and after it is gone.
+// the window's size, the screen while it is up and after it is gone, and the GL error left by
+// one frame shown (scaled into the window where it is not 640x480).
 static void window_made(char *line, size_t size) {
   window_class_register();
   int made = window_create(640, 480, 32, mode_fullscreen, window_title);
@@ -146,26 +155,79 @@ static void window_made(char *line, size_t size) {
   int width = 0, height = 0;
   if (window) SDL_GetWindowSize(window, &width, &height);
   std::string during = screen_size();
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  window_pump_messages();
+  glClear(GL_COLOR_BUFFER_BIT);
+  window_swap();
+  GLenum shown_error = glGetError();
   window_destroy();
   window_class_unregister();
-  snprintf(line, size, "%d %d %.0f %d %d %dx%d|%s|%s", made, fullscreen_active, refresh_rate, cursor, titled,
-           width, height, during.c_str(), screen_size().c_str());
+  snprintf(line, size, "%d %d %.0f %d %d %dx%d|%s|%s|%u", made, fullscreen_active, refresh_rate, cursor, titled,
+           width, height, during.c_str(), screen_size().c_str(), (unsigned)shown_error);
 }
 
 struct ModeCase {
   const char *name;
   bool mode_640;
   int fullscreen;
-  const char *expected;  // made, fullscreen_active, refresh rate, cursor shown, titled, size | screens
+  const char *expected;  // made, fullscreen_active, refresh rate, cursor shown, titled, size | screens | GL error
 };
 
 static const ModeCase mode_cases[] = {
-    {"full screen, 640x480 offered", true, 1, "1 1 73 0 0 640x480|640 480|1024 768"},
+    {"full screen, 640x480 offered", true, 1, "1 1 73 0 0 640x480|640 480|1024 768|0"},
     // The desktop's own rate, not that of the full-screen mode nearest the window's size.
-    {"a window, 640x480 offered", true, 0, "1 0 75 1 1 640x480|1024 768|1024 768"},
+    {"a window, 640x480 offered", true, 0, "1 0 75 1 1 640x480|1024 768|1024 768|0"},
     // Full screen at the desktop's own mode, the picture to be scaled into it.
-    {"full screen, no 640x480 mode", false, 1, "1 0 75 0 0 1024x768|1024 768|1024 768"},
+    {"full screen, no 640x480 mode", false, 1, "1 0 75 0 0 1024x768|1024 768|1024 768|0"},
 };
+
+// --- a start-up step that fails once the display was switched ---
+
+// This program's allocator refuses blocks of exactly this size once it is set: the scratch
+// arena's. Everything else goes to the C library's own.
+// A zero-filled block may be asked for as calloc.
+extern "C" void *__libc_malloc(size_t size);
+extern "C" void *__libc_calloc(size_t count, size_t size);
+static size_t malloc_refused_size;
+
+extern "C" void *malloc(size_t size) {
+  if (malloc_refused_size != 0 && size == malloc_refused_size) return NULL;
+  return __libc_malloc(size);
+}
+
+extern "C" void *calloc(size_t count, size_t size) {
+  if (malloc_refused_size != 0 && count * size == malloc_refused_size) return NULL;
+  return __libc_calloc(count, size);
+}
+
+// The demo in full screen, the display switched to 640x480, with no memory for its scratch
+// arena: exit code and stderr.
+static void start_without_arena(char *line, size_t size) {
+  std::string stderr_path = temp_dir() + "/stderr.txt";
+  freopen(stderr_path.c_str(), "w", stderr);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  malloc_refused_size = 8 * 1024 * 1024;
+  int code = demo_run(1);
+  malloc_refused_size = 0;
+  fflush(stderr);
+  snprintf(line, size, "%d %s", code, stderr_path.c_str());
+}
+
+TEST(DisplayMode, AStartUpStepThatFailsGivesTheDisplayItsOwnModeBack) {
+  XServer server = modes_server(true);
+  ASSERT_FALSE(server.display.empty());
+  DisplayScope scope(server.display);
+  std::string line = child_line(start_without_arena, 60);
+  int code = -1;
+  char stderr_path[200] = {0};
+  ASSERT_EQ(sscanf(line.c_str(), "%d %199s", &code, stderr_path), 2) << line;
+  std::string said = file_bytes(stderr_path);
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(said.find("xmas2004: cannot allocate the scratch arena\n"), std::string::npos) << said;
+  EXPECT_EQ(screen_size(), "1024 768");  // the display's own mode is back
+  x_server_stop(&server);
+}
 
 TEST(DisplayMode, TheDisplaySwitchesWhereItOffersTheModeElseTheDesktopIsFilledAndTheRateIsItsCurrentModes) {
   XServer servers[2] = {modes_server(false), modes_server(true)};

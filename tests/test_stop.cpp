@@ -148,6 +148,39 @@ TEST(Stopping, EscapeDuringThePauseEndsOnceThePauseIsOver) {
   EXPECT_LT(took, stop_limit_s);  // nor is the music started
 }
 
+// --- Esc during the loading screen ---
+
+enum { ESCAPE_LOADING_FRAME = 2 };  // the music was opened on the frame before
+static int escape_loading_frames_seen;
+static double escape_loading_posted_s;
+
+static void escape_on_second_loading_frame(void) {
+  if (++escape_loading_frames_seen != ESCAPE_LOADING_FRAME) return;
+  window_post_event(WINDOW_EVENT_ESCAPE);
+  escape_loading_posted_s = now_seconds();
+}
+
+// The demo with Esc posted on a loading frame: exit code, loading frames, seconds to the end,
+// and whether the music's position ever moved.
+static void run_escaping_in_the_loading(char *line, size_t size) {
+  window_set_hidden(1);
+  loading_frame_hook = escape_on_second_loading_frame;
+  int code = demo_run(0);
+  snprintf(line, size, "%d %d %.3f", code, escape_loading_frames_seen, now_seconds() - escape_loading_posted_s);
+}
+
+// Esc ends the loading where it is seen: no further step, no pause, no music.
+TEST(Stopping, EscapeDuringTheLoadingEndsItThere) {
+  std::string line = child_line(run_escaping_in_the_loading, 30);
+  int code = -1, frames = 0;
+  double took = -1;
+  ASSERT_EQ(sscanf(line.c_str(), "%d %d %lf", &code, &frames, &took), 3) << line;
+  printf("Esc in the loading: exit %d, %.3f s after it was posted\n", code, took);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(frames, ESCAPE_LOADING_FRAME);
+  EXPECT_LT(took, 0.5);  // the 500 ms pause is not waited for
+}
+
 // --- the close box takes the window off the screen at once ---
 
 static int close_frame;          // the loading frame at which the close box is used
@@ -183,12 +216,14 @@ static void close_box_use(FILE **watch) {
 struct CloseCase {
   const char *when;
   int frame;
+  int paused;  // the 500 ms pause still follows the close
 };
 
-// The first loading frame, and the last, after which the close is seen in the 500 ms pause.
-static const CloseCase close_cases[] = {{"loading", 1}, {"pause", LOADING_FRAMES}};
+// The first loading frame, which ends the loading there, and the last, after which the close is
+// seen in the 500 ms pause.
+static const CloseCase close_cases[] = {{"loading", 1, 0}, {"pause", LOADING_FRAMES, 1}};
 
-TEST(Stopping, TheCloseBoxTakesTheWindowAwayBeforeThePauseAndShutdown) {
+TEST(Stopping, TheCloseBoxTakesTheWindowAwayAtOnceAndEndsTheLoadingThere) {
   for (const CloseCase &c : close_cases) {
     ASSERT_EQ(pipe(close_request), 0);
     ASSERT_EQ(pipe(close_done), 0);
@@ -205,7 +240,11 @@ TEST(Stopping, TheCloseBoxTakesTheWindowAwayBeforeThePauseAndShutdown) {
     EXPECT_EQ(code, 0) << c.when;
     ASSERT_GE(gone, 0) << c.when;
     printf("close box in the %s: window gone %.3f s before the end\n", c.when, ended - gone);
-    EXPECT_GT(ended - gone, 0.4) << c.when;  // gone before the 500 ms pause, not at shutdown
+    if (c.paused) {
+      EXPECT_GT(ended - gone, 0.4) << c.when;  // gone before the 500 ms pause, not at shutdown
+    } else {
+      EXPECT_LT(ended - gone, 0.4) << c.when;  // no pause after the loading
+    }
     for (int fd : {close_request[0], close_done[0], close_done[1]}) close(fd);
   }
 }
