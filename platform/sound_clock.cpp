@@ -61,7 +61,7 @@ static void clock_leave(int mode, const char *line) {
   int64_t heard_us = 0, at_ns = 0, started = clock_started_ns.load();
   clock_read(&heard_us, &at_ns);
   if (heard_us < 0 && started >= 0) clock_write(0, sound_clock_now_ns());
-  if (line != NULL && clock_said.exchange(1) == 0) fprintf(stderr, "xmas2004: %s\n", line);
+  if (line != NULL && clock_said.exchange(1) == 0) platform_say(line);
 }
 
 void sound_clock_lost(void) { clock_leave(CLOCK_SILENT, "the sound server went away; playing on in silence, in time"); }

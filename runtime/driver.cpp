@@ -59,14 +59,14 @@ static void startup_pause(int ms) {
 }
 
 static int start_failure(const char *text) {
-  fprintf(stderr, "xmas2004: %s\n", text);
+  platform_say(text);
   platform_message(text, failure_caption);
   window_destroy();
   return 1;
 }
 
 static int startup_step_failed(const char *what) {
-  fprintf(stderr, "xmas2004: %s\n", what);
+  platform_say(what);
   return 1;
 }
 

@@ -39,13 +39,17 @@ static HANDLE snd_ready;  // set by the sound thread once the device is open or 
 static char snd_reason[160];
 static CRITICAL_SECTION snd_lock;  // guards snd_playing and its decoder
 static SoundStream *snd_playing;
+static int snd_out_of_step;  // the clock left the device: silenced once, for good
 
 // Requests from the frame loop's side to the sound thread.
 static std::atomic<int> snd_want_play, snd_want_silence, snd_want_quit;
 
+// The music's frames; once fewer come than were asked for, its end was handed to the device.
 long sound_music_fill(short *out, long frames) {
   if (snd_playing == NULL) return 0;
-  return music_decoder_read(snd_playing->decoder, out, frames);
+  long got = music_decoder_read(snd_playing->decoder, out, frames);
+  if (got < frames) sound_clock_end_handed();
+  return got;
 }
 
 // The music asked for as 16-bit or float stereo at the mix rate.
@@ -238,7 +242,9 @@ int sound_stream_play(SoundStream *stream) {
   EnterCriticalSection(&snd_lock);
   snd_playing = stream;
   LeaveCriticalSection(&snd_lock);
+  sound_clock_start();
   if (!snd_audible) sound_clock_run_free();
+  if (sound_clock_silent()) return 1;  // the device went away before the start
   snd_want_play = 1;
   SetEvent(snd_wake);
   return 1;
@@ -247,6 +253,10 @@ int sound_stream_play(SoundStream *stream) {
 // The music heard when the frame being drawn reaches the screen; the silent clock is the time.
 uint32_t sound_stream_time_ms(SoundStream *stream) {
   if (stream == NULL) return 0;
+  if (sound_clock_silent() && !snd_out_of_step) {
+    sound_silence();  // what the device would still play is out of step
+    snd_out_of_step = 1;
+  }
   return sound_clock_position_ms(stream->total_frames * 1000 / snd_rate, snd_audible);
 }
 
