@@ -23,6 +23,8 @@ extern "C" __attribute__((visibility("hidden"))) long xmas_answer_bad_request(vo
 // first call each makes (pa_threaded_mainloop_new or pa_mainloop_new answer null).
 #define XMAS_PULSE(X)                                                                                   \
   X(pa_channel_map_init_auto, zero) X(pa_context_connect, negative) X(pa_context_disconnect, zero)     \
+  X(pa_context_rttime_new, zero) X(pa_context_rttime_restart, zero) X(pa_rtclock_now, zero)             \
+  X(pa_stream_update_timing_info, zero)                                                                 \
   X(pa_context_get_server_info, zero) X(pa_context_get_sink_info_by_index, zero)                       \
   X(pa_context_get_sink_info_list, zero) X(pa_context_get_source_info_by_index, zero)                  \
   X(pa_context_get_source_info_list, zero) X(pa_context_get_state, zero) X(pa_context_new, zero)       \
