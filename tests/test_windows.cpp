@@ -36,6 +36,10 @@ static void wine_prefix_make(void) {
   ASSERT_EQ(code, 0) << "no Wine prefix could be made";
 }
 
+// Wine's server keeps a prefix's desktop, its size included, for a while after the last program
+// ends: each run on a display of its own starts with the server gone.
+static void wine_server_end(void) { command_output("WINEPREFIX=" + wine_prefix + " wineserver -k 2>/dev/null; WINEPREFIX=" + wine_prefix + " wineserver -w"); }
+
 class WindowsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { wine_prefix_make(); }
@@ -147,6 +151,7 @@ TEST_F(WindowsTest, FramesMatchTheLinuxBuild) {
     EXPECT_LE(pbuffer.mean, 3.0) << frame_difference_text(pbuffer);
   }
   command_output("rm -rf " + dir);
+  wine_server_end();
   x_server_stop(&server);
 }
 
@@ -240,6 +245,7 @@ TEST_F(WindowsTest, TheAnswerDecidesTheWindowAndEscEndsTheDemo) {
     EXPECT_EQ(screen_size(), screen.substr(0, screen.find('x')) + " " +
                                  screen.substr(screen.find('x') + 1, screen.rfind('x') - screen.find('x') - 1))
         << "the display's own mode is back";
+    wine_server_end();
     x_server_stop(&server);
   }
 }
