@@ -5,8 +5,9 @@ var XmasPage = (function () {
   var questionOpen = false;
   var wantFullscreen = false;
   var runs = 0;
+  var fullscreenAsked = Promise.resolve();  // settles when the last full-screen request has settled
   // Times on performance.now(), for the tests and the curious: the answer, the first frame drawn.
-  var times = {answer: -1, firstFrame: -1, ended: -1};
+  var times = {answer: -1, firstFrame: -1, ended: -1, longestFrameMs: 0};
 
   function element(id) { return document.getElementById(id); }
   function show(id, visible) { element(id).hidden = !visible; }
@@ -33,7 +34,7 @@ var XmasPage = (function () {
   }
 
   function begin() {
-    times = {answer: performance.now(), firstFrame: -1, ended: -1};
+    times = {answer: performance.now(), firstFrame: -1, ended: -1, longestFrameMs: 0};
     XmasAudio.unlock();
     note('');
     var canvas = freshCanvas();
@@ -44,8 +45,17 @@ var XmasPage = (function () {
 
   function fullscreenEnter(canvas) {
     if (!canvas.requestFullscreen) return note('This browser offers no full screen: playing in the page.');
-    canvas.requestFullscreen().catch(function () {
+    fullscreenAsked = canvas.requestFullscreen().catch(function () {
       note('The browser refused full screen: playing in the page.');
+    });
+  }
+
+  // Leaves full screen once the request of run `run` has settled, which may be after the run
+  // ended, unless another run has begun since.
+  function fullscreenLeave(run) {
+    fullscreenAsked.then(function () {
+      if (runs !== run || !document.fullscreenElement || !document.exitFullscreen) return;
+      document.exitFullscreen().catch(function () {});
     });
   }
 
@@ -63,7 +73,7 @@ var XmasPage = (function () {
     XmasAudio.reads = XmasAudio.reads ? [] : null;
     element('canvas').focus();
     XmasDemo.start(element('canvas')).catch(function (error) {
-      note('The demo could not start: ' + error.message);
+      ended(1, 'The demo could not start: ' + error.message);
     });
   }
 
@@ -73,23 +83,30 @@ var XmasPage = (function () {
     return from > 0 ? from : 0;
   }
 
-  // Called by the demo when its run is over: Esc or the closing entry (code 0), or a failure.
-  function ended(code) {
+  // Called by the demo when its run is over: Esc or the closing entry (code 0), or a failure,
+  // which `why` may tell.
+  function ended(code, why) {
+    if (times.ended >= 0) return;
     times.ended = performance.now();
-    if (code) note('The demo stopped: it could not start in this browser.');
+    if (code) note(why || 'The demo stopped: it could not start in this browser.');
     XmasAudio.stop();
-    if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(function () {});
+    fullscreenLeave(runs);
     show('ended', true);
     element('again').focus();
+  }
+
+  function frameTimed(ms) {
+    if (ms > times.longestFrameMs) times.longestFrameMs = ms;
   }
 
   function frameDrawn() {
     if (times.firstFrame < 0) times.firstFrame = performance.now();
   }
 
-  // Return answers Yes and Esc answers No; once the demo has ended, Return plays it again.
+  // Return answers Yes and Esc answers No; once the demo has ended, Return plays it again. A held
+  // key's repeats answer nothing.
   function keyDown(event) {
-    var yes = event.key === 'Enter', no = event.key === 'Escape';
+    var yes = event.key === 'Enter' && !event.repeat, no = event.key === 'Escape' && !event.repeat;
     if (questionOpen && (yes || no)) answer(yes);
     else if (!element('ended').hidden && yes) again();
     else return;
@@ -118,6 +135,7 @@ var XmasPage = (function () {
   return {
     ended: ended,
     frameDrawn: frameDrawn,
+    frameTimed: frameTimed,
     times: function () { times.firstMusic = XmasAudio.firstHeardAt(); return times; },
     runs: function () { return runs; },
     fullscreenChosen: function () { return wantFullscreen; },

@@ -12,6 +12,9 @@
 #include <stdio.h>
 
 enum { LIVE_PAUSE_MS = 500 };  // between the loading screen and the music, as on the desktop
+// A frame after the tab was hidden counts as one display refresh at 60 Hz, the longest a desktop
+// frame is paced to, not as the hidden time: every per-frame step of the scenes stays its size.
+static const double LIVE_SHOWN_AGAIN_FRAME_S = 1.0 / 60.0;
 enum { LIVE_LOADING, LIVE_PAUSE, LIVE_PLAYING };
 
 // The frame loop's place in the run; one frame is one call from the browser.
@@ -21,6 +24,7 @@ struct WebLive {
   double pause_end;       // emscripten_get_now() at which the music starts
   const SceneEntry *entry;
   int elapsed_ms, frame_ms;
+  int hidden;             // the tab was hidden since the last frame
 };
 
 static WebLive live;
@@ -28,6 +32,9 @@ static WebLive live;
 // The page (web/page.js) hears of the first frame and of the end; without it, the title says so.
 EM_JS(void, live_page_first_frame, (void), {
   if (typeof XmasPage !== 'undefined') XmasPage.frameDrawn();
+});
+EM_JS(void, live_page_frame_ms, (int ms), {
+  if (typeof XmasPage !== 'undefined') XmasPage.frameTimed(ms);
 });
 EM_JS(void, live_page_ended, (int code), {
   if (typeof XmasPage !== 'undefined') XmasPage.ended(code);
@@ -62,8 +69,15 @@ static void live_playing_frame(void) {
   scene_run(live.entry, (int)music_ms, live.elapsed_ms, live.frame_ms);
   window_swap();
   clock_mark();
-  live.frame_ms = frame_ms_from_seconds(clock_last_frame());
+  live.frame_ms = frame_ms_from_seconds(live.hidden ? LIVE_SHOWN_AGAIN_FRAME_S : clock_last_frame());
+  live.hidden = 0;
   live.elapsed_ms += live.frame_ms;
+  live_page_frame_ms(live.frame_ms);
+}
+
+static EM_BOOL live_visibility_changed(int type, const EmscriptenVisibilityChangeEvent *event, void *user) {
+  if (event->hidden) live.hidden = 1;
+  return EM_FALSE;
 }
 
 // The canvas keeps the loading screen's last frame while the pause runs.
@@ -99,6 +113,7 @@ int web_live_main(void) {
   live = WebLive();
   live.phase = LIVE_LOADING;
   loading_start(precalc_list);
+  emscripten_set_visibilitychange_callback(NULL, EM_FALSE, live_visibility_changed);
   emscripten_set_main_loop(live_frame, 0, 0);
   return 0;
 }

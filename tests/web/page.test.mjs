@@ -29,6 +29,12 @@ function watchPage() {
     window.sourceStarts.push({when: Math.max(when, now), offset});
     return start.apply(this, arguments);
   };
+  window.decodes = 0;
+  const decode = BaseAudioContext.prototype.decodeAudioData;
+  BaseAudioContext.prototype.decodeAudioData = function () {
+    window.decodes++;
+    return decode.apply(this, arguments);
+  };
   window.outputStamps = [];
   const stamp = () => {
     const context = window.XmasAudio && XmasAudio.context();
@@ -89,6 +95,79 @@ test('the start question: Yes and Return ask for full screen on the canvas, No a
   });
 });
 
+test('an Esc held since it answered No does not end the run; a new press does', async () => {
+  await withBrowser({}, async (browser) => {
+    const page = await open(browser, server.url, '', watchPage);
+    await until(page, questionShown);
+    await page.keyboard.down('Escape');
+    await until(page, framesRunning);
+    for (let i = 0; i < 5; i++) {
+      await page.keyboard.down('Escape');  // the key's auto-repeat
+      await sleep(100);
+    }
+    await sleep(500);
+    assert.equal(await page.evaluate(endLineShown), false);
+    await page.keyboard.up('Escape');
+    await page.keyboard.press('Escape');
+    await until(page, endLineShown);
+    assert.deepEqual(page.errors, []);
+  });
+});
+
+// A browser that offers no WebGL 2, as some do.
+function withoutWebgl2() {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type) {
+    return type === 'webgl2' ? null : getContext.apply(this, arguments);
+  };
+}
+
+test('a demo that cannot start after Yes leaves full screen and shows the end line and why', async () => {
+  await withBrowser({}, async (browser) => {
+    const page = await open(browser, server.url, '', withoutWebgl2);
+    await until(page, questionShown);
+    await page.click('#yes');
+    await until(page, endLineShown);
+    await until(page, () => document.fullscreenElement === null);
+    await sleep(1000);  // a full-screen request still on its way would show by now
+    assert.equal(await page.evaluate(() => document.fullscreenElement), null);
+    assert.match(await page.$eval('#note', (n) => n.hidden ? '' : n.textContent), /could not start/);
+    assert.deepEqual(page.errors, []);
+  });
+});
+
+// After No, the picture at the largest 4:3 size the window holds, centred, its drawing buffer
+// still 640x480; it follows the window when it is resized.
+const WINDOW_SIZES = [
+  {width: 1280, height: 720, shown: [960, 720]},
+  {width: 1920, height: 1080, shown: [1440, 1080]},
+  {width: 700, height: 900, shown: [700, 525]},
+];
+
+test('after No the picture fills the window at 4:3, in several window sizes', async () => {
+  await withBrowser({}, async (browser) => {
+    const page = await open(browser, server.url, '', watchPage);
+    await until(page, questionShown);
+    await page.click('#no');
+    await until(page, framesRunning);
+    for (const size of WINDOW_SIZES) {
+      await page.setViewport({width: size.width, height: size.height});
+      await until(page, (w) => window.innerWidth === w, size.width);
+      const box = await page.$eval('#canvas', (c) => {
+        const r = c.getBoundingClientRect();
+        return {x: r.x, y: r.y, width: r.width, height: r.height, buffer: [c.width, c.height]};
+      });
+      assert.deepEqual([Math.round(box.width), Math.round(box.height)], size.shown, `in ${size.width}x${size.height}`);
+      assert.ok(Math.abs(box.x * 2 + box.width - size.width) <= 1 && Math.abs(box.y * 2 + box.height - size.height) <= 1,
+        `the picture at (${box.x}, ${box.y}) is not centred in ${size.width}x${size.height}`);
+      assert.deepEqual(box.buffer, [640, 480]);
+      if (process.env.XMAS_WEB_SHOTS)
+        await page.screenshot({path: `${process.env.XMAS_WEB_SHOTS}/page-${size.width}x${size.height}.png`});
+    }
+    assert.deepEqual(page.errors, []);
+  });
+});
+
 // The AudioContext's own position of what is heard, in music ms, at performance time `at`,
 // from an output timestamp the test took itself and the source's recorded start.
 function outputPositionMs(stamp, start, at) {
@@ -138,6 +217,9 @@ test('sound and picture in step: every frame reads within a frame of the AudioCo
       ` worst ${worst.toFixed(2)} ms`);
     assert.ok(Math.abs(worst) <= FRAME_MS + 1, `a frame read ${worst.toFixed(1)} ms away from what was heard`);
     const times = await page.evaluate(() => XmasPage.times());
+    // The frame after the tab came back steps the scenes by one frame's time, not the hidden time.
+    assert.ok(times.longestFrameMs < 1000, `a frame_ms of ${times.longestFrameMs} ms`);
+    console.log(`longest frame_ms ${times.longestFrameMs} ms`);
     console.log(`click to first loading frame ${(times.firstFrame - times.answer).toFixed(0)} ms,` +
       ` to first frame of music ${(times.firstMusic - times.answer).toFixed(0)} ms`);
     assert.deepEqual(page.errors, []);
@@ -207,6 +289,7 @@ test('whole runs in the quick mode: from the question to the end line, on the si
           await page.click('#again');
           await until(page, () => XmasPage.runs() === 2 && XmasAudio.mode() !== 'stopped');
           await wholeRun(page, {...run, lose: true});
+          assert.equal(await page.evaluate(() => window.decodes), 1, 'the music was decoded again');
         }
         assert.deepEqual(page.errors, []);
       });
