@@ -7,7 +7,7 @@ var XmasPage = (function () {
   var runs = 0;
   var fullscreenAsked = Promise.resolve();  // settles when the last full-screen request has settled
   // Times on performance.now(), for the tests and the curious: the answer, the first frame drawn.
-  var times = {answer: -1, firstFrame: -1, ended: -1, longestFrameMs: 0};
+  var times = {answer: -1, firstFrame: -1, ended: -1};
 
   function element(id) { return document.getElementById(id); }
   function show(id, visible) { element(id).hidden = !visible; }
@@ -34,7 +34,7 @@ var XmasPage = (function () {
   }
 
   function begin() {
-    times = {answer: performance.now(), firstFrame: -1, ended: -1, longestFrameMs: 0};
+    times = {answer: performance.now(), firstFrame: -1, ended: -1};
     XmasAudio.unlock();
     note('');
     var canvas = freshCanvas();
@@ -95,8 +95,9 @@ var XmasPage = (function () {
     element('again').focus();
   }
 
+  // A test sets frameSteps to an array: each frame's frame_ms is kept with its performance.now().
   function frameTimed(ms) {
-    if (ms > times.longestFrameMs) times.longestFrameMs = ms;
+    if (XmasPage.frameSteps) XmasPage.frameSteps.push([performance.now(), ms]);
   }
 
   function frameDrawn() {
@@ -139,5 +140,6 @@ var XmasPage = (function () {
     times: function () { times.firstMusic = XmasAudio.firstHeardAt(); return times; },
     runs: function () { return runs; },
     fullscreenChosen: function () { return wantFullscreen; },
+    frameSteps: null,
   };
 })();

@@ -35,6 +35,8 @@ function watchPage() {
     window.decodes++;
     return decode.apply(this, arguments);
   };
+  window.shownAt = [];
+  document.addEventListener('visibilitychange', () => { if (!document.hidden) window.shownAt.push(performance.now()); });
   window.outputStamps = [];
   const stamp = () => {
     const context = window.XmasAudio && XmasAudio.context();
@@ -184,7 +186,7 @@ test('sound and picture in step: every frame reads within a frame of the AudioCo
   await withBrowser({}, async (browser) => {
     const page = await open(browser, server.url, '', watchPage);
     await until(page, questionShown);
-    await page.evaluate(() => { XmasAudio.reads = []; });
+    await page.evaluate(() => { XmasAudio.reads = []; XmasPage.frameSteps = []; });
     await page.click('#no');
     await until(page, () => XmasAudio.firstHeardAt() > 0);
     await sleep(12000);
@@ -217,9 +219,10 @@ test('sound and picture in step: every frame reads within a frame of the AudioCo
       ` worst ${worst.toFixed(2)} ms`);
     assert.ok(Math.abs(worst) <= FRAME_MS + 1, `a frame read ${worst.toFixed(1)} ms away from what was heard`);
     const times = await page.evaluate(() => XmasPage.times());
-    // The frame after the tab came back steps the scenes by one frame's time, not the hidden time.
-    assert.ok(times.longestFrameMs < 1000, `a frame_ms of ${times.longestFrameMs} ms`);
-    console.log(`longest frame_ms ${times.longestFrameMs} ms`);
+    // The first frame step taken after the tab came back is one display refresh, not the hidden time.
+    const {steps, shownAt} = await page.evaluate(() => ({steps: XmasPage.frameSteps, shownAt: window.shownAt}));
+    const shownAgain = steps.find(([at]) => at > shownAt[shownAt.length - 1]);
+    assert.deepEqual(shownAgain?.[1], 16, `the frame after the hidden tab stepped ${shownAgain?.[1]} ms`);
     console.log(`click to first loading frame ${(times.firstFrame - times.answer).toFixed(0)} ms,` +
       ` to first frame of music ${(times.firstMusic - times.answer).toFixed(0)} ms`);
     assert.deepEqual(page.errors, []);
@@ -234,8 +237,15 @@ async function positionRate(page, seconds) {
   return (to[1] - from[1]) / (to[0] - from[0]);
 }
 
-// Answers No from the page's own script: a click that is no gesture of the viewer's.
+// Answers No from the page's own script: a click that is no gesture of the viewer's. Counts the
+// decodings of the music.
 function answerNoByScript() {
+  window.decodes = 0;
+  const decode = BaseAudioContext.prototype.decodeAudioData;
+  BaseAudioContext.prototype.decodeAudioData = function () {
+    window.decodes++;
+    return decode.apply(this, arguments);
+  };
   const answer = setInterval(() => {
     const no = document.getElementById('no');
     if (!no || document.getElementById('question').hidden) return;
