@@ -2,7 +2,7 @@
 #include "tests/ff/ff_cases.h"
 #include "gfx/gl.h"
 
-static GLuint alpha_texture, checker_texture, luminance_texture, stripe_texture;
+static GLuint alpha_texture, checker_texture, luminance_texture, stripe_texture, veil_texture;
 static GLuint case_list;
 
 // An 8x8 alpha image: opaque and faint squares.
@@ -68,6 +68,16 @@ static void build_stripe_texture(void) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
+// A 16x16 alpha ramp, from clear to opaque, under linear filtering: a veil of the noise layers' kind.
+static void build_veil_texture(void) {
+  unsigned char texels[16 * 16];
+  for (int i = 0; i < 16 * 16; i++) texels[i] = (unsigned char)((i % 16) * 6 + (i / 16) * 2);
+  glGenTextures(1, &veil_texture);
+  glBindTexture(GL_TEXTURE_2D, veil_texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, 16, 16, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+}
+
 // A list that sets its own colour for one triangle and leaves the next to the caller's.
 static void build_list(void) {
   case_list = glGenLists(1);
@@ -87,6 +97,7 @@ void ff_cases_build(void) {
   build_checker_texture();
   build_luminance_texture();
   build_stripe_texture();
+  build_veil_texture();
   build_list();
   glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -312,6 +323,28 @@ static void case_clamp_border(void) {
   glPopMatrix();
 }
 
+// The shell's frames, which never clear: a black veil blended over what is there, then faint
+// additive triangles in the shell's colours, 300 times. Rounding in either blend piles up.
+static void case_darkening(void) {
+  glEnable(GL_BLEND);
+  for (int frame = 0; frame < 300; frame++) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, veil_texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0, 0, 0, 1.0f);
+    quad(-1, -1, 1, 1);
+    glDisable(GL_TEXTURE_2D);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    float jitter = (float)(frame % 7) * 0.01f;
+    glColor4f(0.2f + jitter, 0.55f - jitter, 0.3f + jitter, 0.15f);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(-0.9f, -0.9f); glVertex2f(0.9f, -0.9f); glVertex2f(0.0f, 0.9f);
+    glVertex2f(-0.9f, 0.9f); glVertex2f(0.9f, 0.9f); glVertex2f(0.0f, -0.5f);
+    glEnd();
+  }
+}
+
 struct FfCase {
   const char *name;
   void (*draw)(void);
@@ -329,6 +362,7 @@ static const FfCase ff_cases[] = {
     {"depth, culling, colour mask, blending", case_depth_blend},
     {"lines of widths 1 to 3 at several slopes", case_wide_lines},
     {"GL_CLAMP's border under linear filtering and mipmaps", case_clamp_border},
+    {"the shell's darkening, 300 frames without a clear", case_darkening},
 };
 
 int ff_case_count(void) { return (int)(sizeof ff_cases / sizeof ff_cases[0]); }

@@ -12,12 +12,14 @@ const png = require('./png');
 const CASES = ['flat shading', 'smooth shading', 'alpha texture under modulate',
                'mipmaps, luminance under replace and modulate', 'colour material with one light, client arrays',
                'linear fog', 'attribute stacks', 'display list', 'depth, culling, colour mask, blending',
-               'lines of widths 1 to 3 at several slopes', "GL_CLAMP's border under linear filtering and mipmaps"];
+               'lines of widths 1 to 3 at several slopes', "GL_CLAMP's border under linear filtering and mipmaps",
+               "the shell's darkening, 300 frames without a clear"];
 const SIDE = 160, COLUMNS = 4;
 const MEAN_LIMIT = 3;
 const PAGE_LIMIT_MS = 120000;  // only catches a hung page
 
 function crop(image, x, y) {
+  if (x + SIDE > image.width || y + SIDE > image.height) throw new Error(`no cell at (${x}, ${y}) in a ${image.width}x${image.height} frame`);
   const rgb = Buffer.alloc(SIDE * SIDE * 3);
   for (let row = 0; row < SIDE; row++)
     image.rgb.copy(rgb, row * SIDE * 3, ((y + row) * image.width + x) * 3, ((y + row) * image.width + x + SIDE) * 3);
