@@ -16,6 +16,9 @@ const CASES = ['flat shading', 'smooth shading', 'alpha texture under modulate',
                "the shell's darkening, 300 frames without a clear"];
 const SIDE = 160, COLUMNS = 4;
 const MEAN_LIMIT = 3;
+// Cases whose faults are thin (a line a pixel too narrow, a faded edge) are held closer: drawn
+// as WebGL draws them unaided, they part from Mesa by 3.8 and 3.3 levels.
+const CASE_LIMITS = {'lines of widths 1 to 3 at several slopes': 1, "GL_CLAMP's border under linear filtering and mipmaps": 1};
 const PAGE_LIMIT_MS = 120000;  // only catches a hung page
 
 function crop(image, x, y) {
@@ -69,7 +72,7 @@ async function main() {
     const x = (i % COLUMNS) * SIDE, y = Math.floor(i / COLUMNS) * SIDE;
     const nativeCell = crop(native, x, y), result = compareFrames(crop(web, x, y), nativeCell);
     const drawn = compareFrames(nativeCell, blank()).mean > 5;
-    const ok = result.mean <= MEAN_LIMIT && drawn;
+    const ok = result.mean <= (CASE_LIMITS[name] ?? MEAN_LIMIT) && drawn;
     console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}: mean difference ${result.mean.toFixed(2)}, worst ` +
                 `${result.worst.mean.toFixed(1)} in the region at (${x + result.worst.x}, ${y + result.worst.y})` +
                 (drawn ? '' : ', but the reference cell is empty'));
