@@ -284,6 +284,8 @@ static void ff_uniforms(const FfProgram *p, int key, const FfDrawState *d) {
 
 static GLuint ff_program_in_use;
 
+// Each shader built is named in window.ffProgramKeys, which is how the table below was made, and
+// when, on performance.now(), in window.ffProgramTimes.
 static FfProgram *ff_program_for(int key) {
   FfProgram *p = &ff_programs[key];
   if (p->program != 0) return p;
@@ -291,7 +293,30 @@ static FfProgram *ff_program_for(int key) {
   ff_program_locations(p);
   emscripten_glUseProgram(ff_program_in_use = p->program);
   emscripten_glUniform1i(p->sampler, 0);
+  EM_ASM({
+    (window.ffProgramKeys = window.ffProgramKeys || []).push($0);
+    (window.ffProgramTimes = window.ffProgramTimes || []).push(performance.now());
+  }, key);
   return p;
+}
+
+// The keys of the states the demo draws with, from a bench run through the whole demo
+// (index.html?bench&fps=1, then window.ffProgramKeys); any other is built when first drawn.
+static const unsigned short ff_demo_keys[] = {
+    0,
+    KEY_FOG,
+    KEY_FLAT,
+    KEY_TEXTURE | FF_TEXELS_ALPHA << KEY_TEXELS_SHIFT,
+    KEY_TEXTURE | FF_TEXELS_RGBA << KEY_TEXELS_SHIFT | KEY_FLAT,
+    KEY_TEXTURE | FF_TEXELS_RGBA << KEY_TEXELS_SHIFT | KEY_FLAT | KEY_LIGHTING | KEY_COLOR_MATERIAL | KEY_LIGHT,
+    KEY_TEXTURE | FF_TEXELS_RGBA << KEY_TEXELS_SHIFT | KEY_FLAT | FF_BORDER_MIPMAPPED << KEY_BORDER_SHIFT,
+};
+static unsigned ff_demo_keys_built;
+
+int ff_program_prepare_next(void) {
+  if (ff_demo_keys_built >= sizeof ff_demo_keys / sizeof ff_demo_keys[0]) return 0;
+  ff_program_for(ff_demo_keys[ff_demo_keys_built++]);
+  return 1;
 }
 
 static void ff_attribute(int index, int size, size_t offset) {

@@ -1,5 +1,6 @@
 // web_live.cpp -- the live run in the page: the loading screen, the pause, then every frame at the music position
 #include "platform/web/web_live.h"
+#include "platform/web/ff.h"
 #include "platform/web/web_sound.h"
 #include "platform/platform.h"
 #include "runtime/arena.h"
@@ -12,6 +13,7 @@
 #include <stdio.h>
 
 enum { LIVE_PAUSE_MS = 500 };  // between the loading screen and the music, as on the desktop
+enum { LIVE_SHADER_BUDGET_MS = 8 };  // of each loading frame, for building shaders
 // A frame after the tab was hidden counts as one display refresh at 60 Hz, the longest a desktop
 // frame is paced to, not as the hidden time: every per-frame step of the scenes stays its size.
 static const double LIVE_SHOWN_AGAIN_FRAME_S = 1.0 / 60.0;
@@ -51,7 +53,16 @@ static void live_end(int code) {
   live_page_ended(code);
 }
 
+// The shaders of the states the demo draws with are built behind the loading screen and the
+// pause, a few each frame, so that no scene waits for one.
+static void live_shaders_prepare(void) {
+  double until = emscripten_get_now() + LIVE_SHADER_BUDGET_MS;
+  while (emscripten_get_now() < until && ff_program_prepare_next()) {
+  }
+}
+
 static void live_loading_frame(void) {
+  live_shaders_prepare();
   int more = loading_frame();
   if (live.frames++ == 0) live_page_first_frame();
   if (quit_flag) return live_end(loading_succeeded() ? 0 : 1);
@@ -84,6 +95,7 @@ static EM_BOOL live_visibility_changed(int type, const EmscriptenVisibilityChang
 static void live_pause_frame(void) {
   window_pump_messages();
   if (quit_flag) return live_end(0);
+  live_shaders_prepare();
   if (emscripten_get_now() < live.pause_end) return;
   music_play();
   clock_start();

@@ -223,6 +223,9 @@ test('sound and picture in step: every frame reads within a frame of the AudioCo
     const {steps, shownAt} = await page.evaluate(() => ({steps: XmasPage.frameSteps, shownAt: window.shownAt}));
     const shownAgain = steps.find(([at]) => at > shownAt[shownAt.length - 1]);
     assert.deepEqual(shownAgain?.[1], 16, `the frame after the hidden tab stepped ${shownAgain?.[1]} ms`);
+    // Every shader the scenes drew with was built behind the loading screen.
+    const built = await page.evaluate(() => window.ffProgramTimes.filter((at) => at > XmasPage.times().firstMusic).length);
+    assert.equal(built, 0, `${built} shaders were built while the music played`);
     console.log(`click to first loading frame ${(times.firstFrame - times.answer).toFixed(0)} ms,` +
       ` to first frame of music ${(times.firstMusic - times.answer).toFixed(0)} ms`);
     assert.deepEqual(page.errors, []);
