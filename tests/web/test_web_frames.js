@@ -20,9 +20,10 @@ const MEAN_LIMIT = 1.5;          // levels, over every channel of every pixel
 // Entries held to a bound of their own, and why.
 const ENTRY_LIMITS = {
   // The shell never clears its colour buffer and darkens each frame by blending: SwiftShader
-  // rounds that blend a little differently from Mesa in green, and the difference piles up
-  // through the entry (tests/ff's darkening case shows it alone).
-  1: 4,
+  // rounds those blends a little differently from Mesa, and the difference piles up in the
+  // entry's brightest channel (tests/ff's darkening case shows it alone). It came to 1.55 levels
+  // 2 s into the entry (4.4 in green), 0.13 and 0.87 at the two moments checked here.
+  1: 2.5,
 };
 
 // The two moments of an entry: its contact-sheet frame and two thirds of the way through it.
