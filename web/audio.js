@@ -4,6 +4,7 @@
 var XmasAudio = (function () {
   var START_LEAD_S = 0.1;     // the source is scheduled this far ahead, so its first sample is not cut
   var LOST_AFTER_MS = 2000;   // a context that stops running this long while the page is seen is lost
+  var CATCH_UP = 0.1;         // while the position leads the sound's clock it runs this much slower
   var context = null;         // made on the viewer's click or key, which lets it start
   var buffer = null;          // the decoded music
   var source = null;
@@ -11,6 +12,8 @@ var XmasAudio = (function () {
   var silentStart = 0;        // performance.now() at which the silent clock read 0
   var lengthMs = Infinity;    // the music's length, once decoded
   var lastMs = 0;
+  var lead = 0;               // ms the position runs ahead of the sound's clock since it stepped back
+  var lastReadAt = -1;        // performance.now() of the last read on the sound's clock; -1 when none
   var fromMs = 0;             // where the music starts: 0, or later in the quick mode
   var decodeDone = false;     // the decoding has finished, well or not
   var firstHeardAt = -1;      // performance.now() at the first read past 0
@@ -31,9 +34,11 @@ var XmasAudio = (function () {
     }
   }
 
-  // Starts decoding the Ogg Vorbis bytes off the main thread; play() waits for it.
+  // Starts decoding the Ogg Vorbis bytes off the main thread; play() waits for it. A run played
+  // again has the same music: it keeps what the first run decoded, or is decoding.
   function open(bytes) {
     if (!context) { decodeDone = true; return; }
+    if (times.decodeStart >= 0) return;
     var copy = bytes.slice().buffer;
     times.decodeStart = performance.now();
     var decoding = context.decodeAudioData(copy);
@@ -59,14 +64,16 @@ var XmasAudio = (function () {
     sourceStart(fromMs, START_LEAD_S);
   }
 
-  // Schedules the music `lead` seconds ahead, starting `atMs` into it.
-  function sourceStart(atMs, lead) {
+  // Schedules the music `aheadS` seconds ahead, starting `atMs` into it.
+  function sourceStart(atMs, aheadS) {
     source = context.createBufferSource();
     source.buffer = buffer;
     source.connect(context.destination);
-    var when = context.currentTime + lead;
+    var when = context.currentTime + aheadS;
     source.start(when, atMs / 1000);
     startContextTime = when - atMs / 1000;
+    lead = 0;
+    lastReadAt = -1;
     mode = 'playing';
   }
 
@@ -100,6 +107,25 @@ var XmasAudio = (function () {
     return context.currentTime - (context.outputLatency || 0) - (context.baseLatency || 0);
   }
 
+  // The sound's clock in music ms: what is heard, never past what the context has played.
+  function soundMs() {
+    return (Math.min(heardContextTime(), context.currentTime) - startContextTime) * 1000;
+  }
+
+  // The position while the sound plays. Where the sound's clock steps back (a fresh output
+  // timestamp after a stale one, or the timestamp taking over from the latency formula) the
+  // position goes on from where it was at the page's pace, instead of standing still until the
+  // sound catches up; the lead this gives is taken back by running CATCH_UP slower. It never
+  // passes what the context has played.
+  function playingMs() {
+    var now = performance.now(), sound = soundMs();
+    var elapsed = lastReadAt < 0 ? 0 : now - lastReadAt;
+    lead = Math.max(0, lead - elapsed * CATCH_UP);
+    if (lastMs > 0 && sound + lead < lastMs) lead = lastMs + elapsed * (1 - CATCH_UP) - sound;
+    lastReadAt = now;
+    return Math.min(sound + lead, (context.currentTime - startContextTime) * 1000);
+  }
+
   // A context that is closed, or stopped while the page is seen for longer than a hiccup, is lost.
   function contextLost() {
     if (context.state === 'closed') return true;
@@ -112,8 +138,8 @@ var XmasAudio = (function () {
   function positionMs() {
     var ms = lastMs;
     if (mode === 'playing' && contextLost()) silent(lastMs, 'the browser stopped it');
-    if (mode === 'playing' && context.state === 'running')
-      ms = (heardContextTime() - startContextTime) * 1000;
+    if (mode === 'playing' && context.state === 'running') ms = playingMs();
+    else lastReadAt = -1;
     if (mode === 'silent') ms = performance.now() - silentStart;
     if (ms > lengthMs) ms = lengthMs;
     if (ms > lastMs) lastMs = ms;

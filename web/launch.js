@@ -28,8 +28,12 @@ var XmasDemo = (function () {
     return loading;
   }
 
-  // ?at=MS asks for one frame on the virtual clock, with no question and no sound.
-  function frameMode() { return new URLSearchParams(location.search).has('at'); }
+  // ?at=MS asks for one frame on the virtual clock, ?bench for the timed frames: either with no
+  // question and no sound.
+  function frameMode() {
+    var query = new URLSearchParams(location.search);
+    return query.has('at') || query.has('bench');
+  }
 
   // Each run is a new instance of the one compiled module: every file-level state starts afresh.
   function start(canvas) {

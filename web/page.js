@@ -5,6 +5,7 @@ var XmasPage = (function () {
   var questionOpen = false;
   var wantFullscreen = false;
   var runs = 0;
+  var fullscreenAsked = Promise.resolve();  // settles when the last full-screen request has settled
   // Times on performance.now(), for the tests and the curious: the answer, the first frame drawn.
   var times = {answer: -1, firstFrame: -1, ended: -1};
 
@@ -44,8 +45,17 @@ var XmasPage = (function () {
 
   function fullscreenEnter(canvas) {
     if (!canvas.requestFullscreen) return note('This browser offers no full screen: playing in the page.');
-    canvas.requestFullscreen().catch(function () {
+    fullscreenAsked = canvas.requestFullscreen().catch(function () {
       note('The browser refused full screen: playing in the page.');
+    });
+  }
+
+  // Leaves full screen once the request of run `run` has settled, which may be after the run
+  // ended, unless another run has begun since.
+  function fullscreenLeave(run) {
+    fullscreenAsked.then(function () {
+      if (runs !== run || !document.fullscreenElement || !document.exitFullscreen) return;
+      document.exitFullscreen().catch(function () {});
     });
   }
 
@@ -63,7 +73,7 @@ var XmasPage = (function () {
     XmasAudio.reads = XmasAudio.reads ? [] : null;
     element('canvas').focus();
     XmasDemo.start(element('canvas')).catch(function (error) {
-      note('The demo could not start: ' + error.message);
+      ended(1, 'The demo could not start: ' + error.message);
     });
   }
 
@@ -73,23 +83,31 @@ var XmasPage = (function () {
     return from > 0 ? from : 0;
   }
 
-  // Called by the demo when its run is over: Esc or the closing entry (code 0), or a failure.
-  function ended(code) {
+  // Called by the demo when its run is over: Esc or the closing entry (code 0), or a failure,
+  // which `why` may tell.
+  function ended(code, why) {
+    if (times.ended >= 0) return;
     times.ended = performance.now();
-    if (code) note('The demo stopped: it could not start in this browser.');
+    if (code) note(why || 'The demo stopped: it could not start in this browser.');
     XmasAudio.stop();
-    if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(function () {});
+    fullscreenLeave(runs);
     show('ended', true);
     element('again').focus();
+  }
+
+  // A test sets frameSteps to an array: each frame's frame_ms is kept with its performance.now().
+  function frameTimed(ms) {
+    if (XmasPage.frameSteps) XmasPage.frameSteps.push([performance.now(), ms]);
   }
 
   function frameDrawn() {
     if (times.firstFrame < 0) times.firstFrame = performance.now();
   }
 
-  // Return answers Yes and Esc answers No; once the demo has ended, Return plays it again.
+  // Return answers Yes and Esc answers No; once the demo has ended, Return plays it again. A held
+  // key's repeats answer nothing.
   function keyDown(event) {
-    var yes = event.key === 'Enter', no = event.key === 'Escape';
+    var yes = event.key === 'Enter' && !event.repeat, no = event.key === 'Escape' && !event.repeat;
     if (questionOpen && (yes || no)) answer(yes);
     else if (!element('ended').hidden && yes) again();
     else return;
@@ -118,8 +136,10 @@ var XmasPage = (function () {
   return {
     ended: ended,
     frameDrawn: frameDrawn,
+    frameTimed: frameTimed,
     times: function () { times.firstMusic = XmasAudio.firstHeardAt(); return times; },
     runs: function () { return runs; },
     fullscreenChosen: function () { return wantFullscreen; },
+    frameSteps: null,
   };
 })();

@@ -7,3 +7,4 @@ int ff_context_make_current(int index);  // 0 is the canvas's own context
 void *ff_proc_address(const char *name);  // the framebuffer entry points rtt and tests fetch by name
 void ff_flush(void);               // sends every draw held back; the frame's end calls it
 void ff_read_pixels_rgb(int width, int height, unsigned char *out);  // bottom row first, as GL reads
+int ff_program_prepare_next(void);  // builds the next shader the demo draws with; 0 once all are built

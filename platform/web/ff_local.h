@@ -89,8 +89,18 @@ void ff_matrix_multiply(float *out, const float *a, const float *b);  // out = a
 void ff_matrix_identity(float *m);
 void ff_transform(const float *m, const float *v, float *out);  // out = m * v for a 4-vector
 
+// How a texture's GL_CLAMP edges are drawn: as WebGL draws them, or with the border blended in
+// under linear filtering, with or without mipmaps.
+enum { FF_BORDER_NONE, FF_BORDER_LINEAR, FF_BORDER_MIPMAPPED };
+
 // ff_texture.cpp
 int ff_texture_texels(unsigned texture);  // FF_TEXELS_* of a texture name, RGB for unknown names
+int ff_texture_border(unsigned texture, float axes[2]);  // FF_BORDER_*; axes: 1 where GL_CLAMP
+
+// ff_lines.cpp: the bands of lines `width` pixels wide, six vertices a line, with the offset of
+// each vertex from its line's end in normalised device units; returns how many were written
+int ff_lines_widen(const FfVertex *lines, int count, const float *mvp, const int *viewport, float width,
+                   FfVertex *out, float (*offsets)[2]);
 
 // ff_draw.cpp: the only files besides ff_webgl.cpp that reach WebGL
 void ff_draw_init(void);

@@ -16,25 +16,26 @@ enum {
   KEY_FOG = 1 << 6,
   KEY_FLAT = 1 << 7,
   KEY_LIGHT = 1 << 8,
-  KEY_COUNT = 1 << 9,
+  KEY_BORDER_SHIFT = 9,  // two bits of FF_BORDER_*
+  KEY_COUNT = 1 << 11,
 };
 
-enum { ATTRIB_POSITION, ATTRIB_COLOR, ATTRIB_TEXCOORD, ATTRIB_NORMAL };
+enum { ATTRIB_POSITION, ATTRIB_COLOR, ATTRIB_TEXCOORD, ATTRIB_NORMAL, ATTRIB_OFFSET };
 
 struct FfProgram {
   GLuint program;  // 0 until first used
   GLint mvp, modelview, normal_matrix, texture_matrix, sampler;
   GLint light_position, light_ambient, light_diffuse, material_ambient, material_diffuse, material_emission,
-      scene_ambient, fog_range, fog_color;
+      scene_ambient, fog_range, fog_color, border;
 };
 
 static FfProgram ff_programs[KEY_COUNT];
-static GLuint ff_vertex_buffer, ff_vertex_array;
+static GLuint ff_vertex_buffer, ff_offset_buffer, ff_vertex_array;
 extern int ff_webgl_muted;
 void ff_webgl_sync(const FfState *s);
 
 static const char ff_vertex_head[] =
-    "in vec4 a_position; in vec4 a_color; in vec2 a_texcoord; in vec3 a_normal;\n"
+    "in vec4 a_position; in vec4 a_color; in vec2 a_texcoord; in vec3 a_normal; in vec2 a_offset;\n"
     "uniform mat4 u_mvp, u_modelview, u_texture_matrix; uniform mat3 u_normal_matrix;\n"
     "uniform vec4 u_light_position, u_light_ambient, u_light_diffuse;\n"
     "uniform vec4 u_material_ambient, u_material_diffuse, u_material_emission, u_scene_ambient;\n"
@@ -58,6 +59,7 @@ static const char ff_vertex_main[] =
     "void main() {\n"
     "  vec4 eye = u_modelview * a_position;\n"
     "  gl_Position = u_mvp * a_position;\n"
+    "  gl_Position.xy += a_offset * gl_Position.w;\n"
     "#ifdef LIGHTING\n"
     "#ifdef COLOR_MATERIAL\n"
     "  v_color = clamp(lit(eye, a_color, a_color), 0.0, 1.0);\n"
@@ -71,15 +73,48 @@ static const char ff_vertex_main[] =
     "  v_fog = (u_fog_range.y - abs(eye.z)) / (u_fog_range.y - u_fog_range.x);\n"
     "}\n";
 
-// GL's texture environment for each base format, then linear fog.
-static const char ff_fragment_body[] =
+static const char ff_fragment_inputs[] =
     "in vec2 v_texcoord; in float v_fog;\n"
     "uniform sampler2D u_texture; uniform vec4 u_fog_color;\n"
-    "out vec4 o_color;\n"
+    "out vec4 o_color;\n";
+
+// GL_CLAMP under linear filtering: a bilinear sample near an edge takes part of its weight from
+// the transparent black border, on each axis that clamps; the sampler clamps to the edge texels,
+// which gives the rest. With mipmaps, the level of detail chosen as GL chooses it.
+static const char ff_fragment_border[] =
+    "uniform vec2 u_border;\n"
+    "float inside(vec2 st, vec2 size) {\n"
+    "  vec2 u = clamp(st, 0.0, 1.0) * size - 0.5;\n"
+    "  vec2 outside = clamp(max(-u, u - (size - 1.0)), 0.0, 1.0) * u_border;\n"
+    "  return (1.0 - outside.x) * (1.0 - outside.y);\n"
+    "}\n"
+    "vec4 level(vec2 st, int l) {\n"
+    "  return textureLod(u_texture, st, float(l)) * inside(st, vec2(textureSize(u_texture, l)));\n"
+    "}\n"
+    "vec4 sampled(vec2 st) {\n"
+    "#ifdef BORDER_MIPMAPPED\n"
+    "  vec2 size = vec2(textureSize(u_texture, 0));\n"
+    "  vec2 dx = dFdx(st * size), dy = dFdy(st * size);\n"
+    "  float lod = 0.5 * log2(max(dot(dx, dx), dot(dy, dy)));\n"
+    "  if (!(lod > 0.0)) return level(st, 0);\n"
+    "  int top = int(log2(max(size.x, size.y)));\n"
+    "  lod = min(lod, float(top));\n"
+    "  int l = int(floor(lod));\n"
+    "  return mix(level(st, l), level(st, min(l + 1, top)), lod - float(l));\n"
+    "#else\n"
+    "  return level(st, 0);\n"
+    "#endif\n"
+    "}\n";
+
+static const char ff_fragment_sampled[] =
+    "vec4 sampled(vec2 st) { return texture(u_texture, st); }\n";
+
+// GL's texture environment for each base format, then linear fog.
+static const char ff_fragment_body[] =
     "void main() {\n"
     "  vec4 c = v_color;\n"
     "#ifdef TEXTURE\n"
-    "  vec4 t = texture(u_texture, v_texcoord);\n"
+    "  vec4 t = sampled(v_texcoord);\n"
     "#if defined(REPLACE) && defined(TEXELS_ALPHA)\n"
     "  c.a = t.a;\n"
     "#elif defined(REPLACE) && defined(TEXELS_RGB)\n"
@@ -101,7 +136,8 @@ static const char ff_fragment_body[] =
 // The #define lines a key stands for, after the version line.
 static void ff_key_defines(int key, char *out, size_t size) {
   static const char *const texels[] = {"TEXELS_RGB", "TEXELS_RGBA", "TEXELS_ALPHA", "TEXELS_RGB"};
-  snprintf(out, size, "%s%s%s%s%s%s%s#define %s\n",
+  static const char *const border[] = {"", "#define BORDER\n", "#define BORDER\n#define BORDER_MIPMAPPED\n", ""};
+  snprintf(out, size, "%s%s%s%s%s%s%s%s#define %s\n", border[(key >> KEY_BORDER_SHIFT) & 3],
            key & KEY_TEXTURE ? "#define TEXTURE\n" : "", key & KEY_REPLACE ? "#define REPLACE\n" : "",
            key & KEY_LIGHTING ? "#define LIGHTING\n" : "", key & KEY_COLOR_MATERIAL ? "#define COLOR_MATERIAL\n" : "",
            key & KEY_FOG ? "#define FOG\n" : "", key & KEY_LIGHT ? "#define LIGHT\n" : "",
@@ -128,14 +164,17 @@ static GLuint ff_program_build(int key) {
   const char *colour_out = key & KEY_FLAT ? "flat out vec4 v_color;\n" : "out vec4 v_color;\n";
   const char *colour_in = key & KEY_FLAT ? "flat in vec4 v_color;\n" : "in vec4 v_color;\n";
   const char *vertex[] = {"#version 300 es\n", defines, ff_vertex_head, colour_out, ff_vertex_lighting, ff_vertex_main};
-  const char *fragment[] = {"#version 300 es\nprecision highp float;\n", defines, colour_in, ff_fragment_body};
+  const char *sampling = (key >> KEY_BORDER_SHIFT) & 3 ? ff_fragment_border : ff_fragment_sampled;
+  const char *fragment[] = {"#version 300 es\nprecision highp float;\n", defines, colour_in, ff_fragment_inputs,
+                            sampling, ff_fragment_body};
   GLuint program = emscripten_glCreateProgram();
   emscripten_glAttachShader(program, ff_shader(GL_VERTEX_SHADER, vertex, 6));
-  emscripten_glAttachShader(program, ff_shader(GL_FRAGMENT_SHADER, fragment, 4));
+  emscripten_glAttachShader(program, ff_shader(GL_FRAGMENT_SHADER, fragment, 6));
   emscripten_glBindAttribLocation(program, ATTRIB_POSITION, "a_position");
   emscripten_glBindAttribLocation(program, ATTRIB_COLOR, "a_color");
   emscripten_glBindAttribLocation(program, ATTRIB_TEXCOORD, "a_texcoord");
   emscripten_glBindAttribLocation(program, ATTRIB_NORMAL, "a_normal");
+  emscripten_glBindAttribLocation(program, ATTRIB_OFFSET, "a_offset");
   emscripten_glLinkProgram(program);
   return program;
 }
@@ -156,6 +195,7 @@ static void ff_program_locations(FfProgram *p) {
   p->scene_ambient = emscripten_glGetUniformLocation(g, "u_scene_ambient");
   p->fog_range = emscripten_glGetUniformLocation(g, "u_fog_range");
   p->fog_color = emscripten_glGetUniformLocation(g, "u_fog_color");
+  p->border = emscripten_glGetUniformLocation(g, "u_border");
 }
 
 static const FfLight *ff_first_light(const FfState *s) {
@@ -169,6 +209,8 @@ static int ff_state_key(const FfState *s) {
   if (s->texture_2d && s->bound_texture != 0) {
     key |= KEY_TEXTURE | ff_texture_texels(s->bound_texture) << KEY_TEXELS_SHIFT;
     if (s->tex_env_mode == GL_REPLACE) key |= KEY_REPLACE;
+    float axes[2];
+    key |= ff_texture_border(s->bound_texture, axes) << KEY_BORDER_SHIFT;
   }
   if (s->lighting) {
     key |= KEY_LIGHTING;
@@ -228,6 +270,11 @@ static void ff_uniforms(const FfProgram *p, int key, const FfDrawState *d) {
   emscripten_glUniformMatrix4fv(p->mvp, 1, GL_FALSE, mvp);
   emscripten_glUniformMatrix4fv(p->modelview, 1, GL_FALSE, d->modelview);
   if (key & KEY_TEXTURE) emscripten_glUniformMatrix4fv(p->texture_matrix, 1, GL_FALSE, d->texture_matrix);
+  if ((key >> KEY_BORDER_SHIFT) & 3) {
+    float axes[2];
+    ff_texture_border(s->bound_texture, axes);
+    emscripten_glUniform2fv(p->border, 1, axes);
+  }
   if (key & KEY_LIGHTING) ff_uniforms_lighting(p, s, d->modelview);
   if (key & KEY_FOG) {
     emscripten_glUniform2f(p->fog_range, s->fog_start, s->fog_end);
@@ -237,6 +284,8 @@ static void ff_uniforms(const FfProgram *p, int key, const FfDrawState *d) {
 
 static GLuint ff_program_in_use;
 
+// Each shader built is named in window.ffProgramKeys, which is how the table below was made, and
+// when, on performance.now(), in window.ffProgramTimes.
 static FfProgram *ff_program_for(int key) {
   FfProgram *p = &ff_programs[key];
   if (p->program != 0) return p;
@@ -244,7 +293,30 @@ static FfProgram *ff_program_for(int key) {
   ff_program_locations(p);
   emscripten_glUseProgram(ff_program_in_use = p->program);
   emscripten_glUniform1i(p->sampler, 0);
+  EM_ASM({
+    (window.ffProgramKeys = window.ffProgramKeys || []).push($0);
+    (window.ffProgramTimes = window.ffProgramTimes || []).push(performance.now());
+  }, key);
   return p;
+}
+
+// The keys of the states the demo draws with, from a bench run through the whole demo
+// (index.html?bench&fps=1, then window.ffProgramKeys); any other is built when first drawn.
+static const unsigned short ff_demo_keys[] = {
+    0,
+    KEY_FOG,
+    KEY_FLAT,
+    KEY_TEXTURE | FF_TEXELS_ALPHA << KEY_TEXELS_SHIFT,
+    KEY_TEXTURE | FF_TEXELS_RGBA << KEY_TEXELS_SHIFT | KEY_FLAT,
+    KEY_TEXTURE | FF_TEXELS_RGBA << KEY_TEXELS_SHIFT | KEY_FLAT | KEY_LIGHTING | KEY_COLOR_MATERIAL | KEY_LIGHT,
+    KEY_TEXTURE | FF_TEXELS_RGBA << KEY_TEXELS_SHIFT | KEY_FLAT | FF_BORDER_MIPMAPPED << KEY_BORDER_SHIFT,
+};
+static unsigned ff_demo_keys_built;
+
+int ff_program_prepare_next(void) {
+  if (ff_demo_keys_built >= sizeof ff_demo_keys / sizeof ff_demo_keys[0]) return 0;
+  ff_program_for(ff_demo_keys[ff_demo_keys_built++]);
+  return 1;
 }
 
 static void ff_attribute(int index, int size, size_t offset) {
@@ -261,6 +333,28 @@ void ff_draw_init(void) {
   ff_attribute(ATTRIB_COLOR, 4, offsetof(FfVertex, color));
   ff_attribute(ATTRIB_TEXCOORD, 2, offsetof(FfVertex, texcoord));
   ff_attribute(ATTRIB_NORMAL, 3, offsetof(FfVertex, normal));
+  emscripten_glGenBuffers(1, &ff_offset_buffer);
+  emscripten_glVertexAttrib2f(ATTRIB_OFFSET, 0, 0);
+}
+
+// Lines wider than a pixel go out as the triangles of their bands, never culled, as lines are not.
+static void ff_draw_wide_lines(const FfDrawState *d, int count) {
+  static FfVertex bands[FF_PENDING * 3];
+  static float offsets[FF_PENDING * 3][2];
+  float mvp[16];
+  ff_matrix_multiply(mvp, d->projection, d->modelview);
+  int written = ff_lines_widen(pending, count, mvp, d->state.viewport, d->state.line_width, bands, offsets);
+  FfState unculled = d->state;
+  unculled.cull_face = 0;
+  ff_webgl_sync(&unculled);
+  emscripten_glBindBuffer(GL_ARRAY_BUFFER, ff_offset_buffer);
+  emscripten_glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)written * sizeof offsets[0], offsets, GL_STREAM_DRAW);
+  emscripten_glEnableVertexAttribArray(ATTRIB_OFFSET);
+  emscripten_glVertexAttribPointer(ATTRIB_OFFSET, 2, GL_FLOAT, GL_FALSE, sizeof offsets[0], 0);
+  emscripten_glBindBuffer(GL_ARRAY_BUFFER, ff_vertex_buffer);
+  emscripten_glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)written * sizeof(FfVertex), bands, GL_STREAM_DRAW);
+  emscripten_glDrawArrays(GL_TRIANGLES, 0, written);
+  emscripten_glDisableVertexAttribArray(ATTRIB_OFFSET);
 }
 
 // Draws what is pending, with the state it was given under.
@@ -274,6 +368,7 @@ void ff_flush(void) {
   FfProgram *p = ff_program_for(key);
   if (p->program != ff_program_in_use) emscripten_glUseProgram(ff_program_in_use = p->program);
   ff_uniforms(p, key, d);
+  if (d->mode == GL_LINES && d->state.line_width > 1.0f) return ff_draw_wide_lines(d, count);
   ff_webgl_sync(&d->state);
   emscripten_glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)count * sizeof(FfVertex), pending, GL_STREAM_DRAW);
   emscripten_glDrawArrays(d->mode, 0, count);

@@ -8,7 +8,42 @@ enum { FF_TEXTURE_NAMES = 4096 };
 
 static unsigned char ff_texels[FF_TEXTURE_NAMES];  // FF_TEXELS_* by texture name
 
+// The sampling GL_CLAMP needs emulated, by texture name: which axes clamp, and the filters.
+struct FfSampling {
+  unsigned char clamp_s, clamp_t, mag_linear, min_filter;  // min_filter: FF_MIN_*
+};
+enum { FF_MIN_NEAREST, FF_MIN_LINEAR, FF_MIN_MIPMAP_LINEAR, FF_MIN_OTHER };
+static FfSampling ff_sampling[FF_TEXTURE_NAMES];
+
 int ff_texture_texels(unsigned texture) { return texture < FF_TEXTURE_NAMES ? ff_texels[texture] : FF_TEXELS_RGB; }
+
+// FF_BORDER_* of a texture: GL_CLAMP under linear filtering blends the border colour in at the
+// edges, where WebGL, which has no GL_CLAMP, clamps to the edge texels.
+int ff_texture_border(unsigned texture, float axes[2]) {
+  if (texture >= FF_TEXTURE_NAMES) return FF_BORDER_NONE;
+  const FfSampling *s = &ff_sampling[texture];
+  axes[0] = s->clamp_s, axes[1] = s->clamp_t;
+  if (!(s->clamp_s || s->clamp_t) || !s->mag_linear) return FF_BORDER_NONE;
+  if (s->min_filter == FF_MIN_LINEAR) return FF_BORDER_LINEAR;
+  return s->min_filter == FF_MIN_MIPMAP_LINEAR ? FF_BORDER_MIPMAPPED : FF_BORDER_NONE;
+}
+
+// GL's defaults for a new texture: repeated, linear magnification, nearest-mipmap-linear minification.
+static FfSampling *ff_sampling_of(unsigned texture) {
+  static FfSampling nowhere;
+  if (texture >= FF_TEXTURE_NAMES) return &nowhere;
+  return &ff_sampling[texture];
+}
+
+static void ff_sampling_note(unsigned texture, GLenum name, GLint value) {
+  FfSampling *s = ff_sampling_of(texture);
+  if (name == GL_TEXTURE_WRAP_S) s->clamp_s = value == GL_CLAMP;
+  if (name == GL_TEXTURE_WRAP_T) s->clamp_t = value == GL_CLAMP;
+  if (name == GL_TEXTURE_MAG_FILTER) s->mag_linear = value == GL_LINEAR;
+  if (name == GL_TEXTURE_MIN_FILTER)
+    s->min_filter = value == GL_NEAREST ? FF_MIN_NEAREST : value == GL_LINEAR ? FF_MIN_LINEAR
+                  : value == GL_LINEAR_MIPMAP_LINEAR ? FF_MIN_MIPMAP_LINEAR : FF_MIN_OTHER;
+}
 
 // What the internal format keeps of an image: colour, colour and alpha, or alpha alone.
 static int ff_internal_texels(GLint internal) {
@@ -81,7 +116,13 @@ static void ff_texture_upload(GLint level, GLint internal, int width, int height
 
 extern "C" {
 
-void glGenTextures(GLsizei count, GLuint *names) { ff_webgl_gen_textures(count, names); }
+void glGenTextures(GLsizei count, GLuint *names) {
+  ff_webgl_gen_textures(count, names);
+  for (int i = 0; i < count; i++) {
+    FfSampling *s = ff_sampling_of(names[i]);
+    s->clamp_s = s->clamp_t = 0, s->mag_linear = 1, s->min_filter = FF_MIN_OTHER;
+  }
+}
 
 void glBindTexture(GLenum target, GLuint texture) {
   if (target != GL_TEXTURE_2D) return;
@@ -90,11 +131,14 @@ void glBindTexture(GLenum target, GLuint texture) {
   ff_webgl_texture_bind(texture);
 }
 
-// GL_CLAMP becomes clamping to the edge; the automatic mipmaps are built when a buffer image is bound.
+// GL_CLAMP becomes clamping to the edge, its border blended in by the shader where filtering
+// reaches it; the automatic mipmaps are built when a buffer image is bound.
 void glTexParameteri(GLenum target, GLenum name, GLint value) {
   if (target != GL_TEXTURE_2D || name == GL_GENERATE_MIPMAP_SGIS) return;
-  if (value == GL_CLAMP) value = GL_CLAMP_TO_EDGE;
   ff_flush();
+  ff_sampling_note(ff->state.bound_texture, name, value);
+  ff_state_serial++;
+  if (value == GL_CLAMP) value = GL_CLAMP_TO_EDGE;
   ff_webgl_texture_bind(ff->state.bound_texture);
   ff_webgl_texture_parameter(name, value);
 }

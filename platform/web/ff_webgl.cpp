@@ -136,9 +136,19 @@ int ff_init(void) {
   return 1;
 }
 
+enum { FF_READ_MAX_WIDTH = 4096 };
+
+// WebGL 2 reads the default framebuffer only as RGBA bytes: row by row, alpha dropped. The read
+// waits for every draw before it, which the bench relies on.
 void ff_read_pixels_rgb(int width, int height, unsigned char *out) {
+  static unsigned char row[FF_READ_MAX_WIDTH * 4];
   ff_flush();
-  emscripten_glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, out);
+  if (width > FF_READ_MAX_WIDTH) width = FF_READ_MAX_WIDTH;
+  for (int y = 0; y < height; y++) {
+    emscripten_glReadPixels(0, y, width, 1, GL_RGBA, GL_UNSIGNED_BYTE, row);
+    for (int x = 0; x < width; x++)
+      for (int c = 0; c < 3; c++) out[(y * width + x) * 3 + c] = row[x * 4 + c];
+  }
 }
 
 struct FfProc {

@@ -7,6 +7,7 @@ set(XMAS_WEB_PLATFORM_SOURCES
   platform/web/ff_vertex.cpp
   platform/web/ff_texture.cpp
   platform/web/ff_program.cpp
+  platform/web/ff_lines.cpp
   platform/web/ff_webgl.cpp
   platform/web/web_window.cpp
   platform/web/web_clock.cpp

@@ -32,9 +32,10 @@ void window_class_unregister(void) {}
 int display_mode_set(int width, int height, int bits) { return 0; }
 void window_set_hidden(int hidden) {}
 
+// A held key repeats: the Esc held since it answered the page's question is no Esc of the run.
 static EM_BOOL window_key_down(int type, const EmscriptenKeyboardEvent *event, void *user) {
   if (strcmp(event->key, "Escape") != 0) return EM_FALSE;
-  quit_flag = 1;
+  if (!event->repeat) quit_flag = 1;
   return EM_TRUE;
 }
 

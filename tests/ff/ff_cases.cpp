@@ -2,7 +2,7 @@
 #include "tests/ff/ff_cases.h"
 #include "gfx/gl.h"
 
-static GLuint alpha_texture, checker_texture, luminance_texture;
+static GLuint alpha_texture, checker_texture, luminance_texture, stripe_texture, veil_texture;
 static GLuint case_list;
 
 // An 8x8 alpha image: opaque and faint squares.
@@ -49,6 +49,35 @@ static void build_luminance_texture(void) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
 }
 
+// A 16x2 stripe, clear above and dashed below, mipmapped, its edges clamped with GL_CLAMP: under
+// linear filtering the transparent border colour comes in at the edges and fills half of each
+// 1-texel-high level.
+static void build_stripe_texture(void) {
+  unsigned char texels[2][16][4];
+  for (int x = 0; x < 16; x++)
+    for (int y = 0; y < 2; y++) {
+      texels[y][x][0] = texels[y][x][1] = texels[y][x][2] = 255;
+      texels[y][x][3] = (y == 1 && (x & 2) == 0) ? 255 : 0;
+    }
+  glGenTextures(1, &stripe_texture);
+  glBindTexture(GL_TEXTURE_2D, stripe_texture);
+  gluBuild2DMipmaps(GL_TEXTURE_2D, 4, 16, 2, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
+// A 16x16 alpha ramp, from clear to opaque, under linear filtering: a veil of the noise layers' kind.
+static void build_veil_texture(void) {
+  unsigned char texels[16 * 16];
+  for (int i = 0; i < 16 * 16; i++) texels[i] = (unsigned char)((i % 16) * 6 + (i / 16) * 2);
+  glGenTextures(1, &veil_texture);
+  glBindTexture(GL_TEXTURE_2D, veil_texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, 16, 16, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+}
+
 // A list that sets its own colour for one triangle and leaves the next to the caller's.
 static void build_list(void) {
   case_list = glGenLists(1);
@@ -67,6 +96,8 @@ void ff_cases_build(void) {
   build_alpha_texture();
   build_checker_texture();
   build_luminance_texture();
+  build_stripe_texture();
+  build_veil_texture();
   build_list();
   glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -252,6 +283,68 @@ static void case_depth_blend(void) {
   quad(-0.9f, -0.9f, -0.1f, -0.1f);
 }
 
+// Lines of widths 1, 1.5, 2 and 3, a band each, at slopes from flat to steep, starting at
+// fractions of a pixel; the widest lines as the city draws them, fogged.
+static void case_wide_lines(void) {
+  static const float widths[4] = {1.0f, 1.5f, 2.0f, 3.0f};
+  static const float slopes[6] = {0.0f, 0.12f, 0.45f, 1.0f, 2.5f, 40.0f};
+  glMatrixMode(GL_PROJECTION);
+  glOrtho(0, 160, 0, 160, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  for (int w = 0; w < 4; w++) {
+    glLineWidth(widths[w]);
+    glBegin(GL_LINES);
+    for (int i = 0; i < 6; i++) {
+      float x = 4.0f + 26.0f * i + 0.3f * w, y = 4.0f + 40.0f * w + 0.25f * i, run = slopes[i] > 1 ? 30 / slopes[i] : 20;
+      glColor4f(1, 0.9f - 0.2f * w, 0.2f * i, 1);
+      glVertex2f(x, y);
+      glVertex2f(x + run, y + run * slopes[i]);
+    }
+    glEnd();
+  }
+}
+
+// The clamped stripe magnified, near its size and minified to its 1-texel-high levels.
+static void case_clamp_border(void) {
+  backdrop();
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, stripe_texture);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glColor4f(1.0f, 0.9f, 0.6f, 1.0f);
+  quad(-0.95f, 0.3f, 0.95f, 0.95f);
+  quad(-0.95f, 0.0f, -0.55f, 0.05f);
+  quad(-0.4f, 0.0f, 0.6f, 0.025f);
+  quad(-0.95f, -0.3f, 0.95f, -0.29f);
+  glPushMatrix();
+  glRotatef(25, 0, 0, 1);
+  quad(-0.6f, -0.6f, 0.4f, -0.55f);
+  glPopMatrix();
+}
+
+// The shell's frames, which never clear: a black veil blended over what is there, then faint
+// additive triangles in the shell's colours, 300 times. Rounding in either blend piles up.
+static void case_darkening(void) {
+  glEnable(GL_BLEND);
+  for (int frame = 0; frame < 300; frame++) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, veil_texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0, 0, 0, 1.0f);
+    quad(-1, -1, 1, 1);
+    glDisable(GL_TEXTURE_2D);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    float jitter = (float)(frame % 7) * 0.01f;
+    glColor4f(0.2f + jitter, 0.55f - jitter, 0.3f + jitter, 0.15f);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(-0.9f, -0.9f); glVertex2f(0.9f, -0.9f); glVertex2f(0.0f, 0.9f);
+    glVertex2f(-0.9f, 0.9f); glVertex2f(0.9f, 0.9f); glVertex2f(0.0f, -0.5f);
+    glEnd();
+  }
+}
+
 struct FfCase {
   const char *name;
   void (*draw)(void);
@@ -267,6 +360,9 @@ static const FfCase ff_cases[] = {
     {"attribute stacks", case_attribute_stack},
     {"display list", case_display_list},
     {"depth, culling, colour mask, blending", case_depth_blend},
+    {"lines of widths 1 to 3 at several slopes", case_wide_lines},
+    {"GL_CLAMP's border under linear filtering and mipmaps", case_clamp_border},
+    {"the shell's darkening, 300 frames without a clear", case_darkening},
 };
 
 int ff_case_count(void) { return (int)(sizeof ff_cases / sizeof ff_cases[0]); }

@@ -29,6 +29,14 @@ function watchPage() {
     window.sourceStarts.push({when: Math.max(when, now), offset});
     return start.apply(this, arguments);
   };
+  window.decodes = 0;
+  const decode = BaseAudioContext.prototype.decodeAudioData;
+  BaseAudioContext.prototype.decodeAudioData = function () {
+    window.decodes++;
+    return decode.apply(this, arguments);
+  };
+  window.shownAt = [];
+  document.addEventListener('visibilitychange', () => { if (!document.hidden) window.shownAt.push(performance.now()); });
   window.outputStamps = [];
   const stamp = () => {
     const context = window.XmasAudio && XmasAudio.context();
@@ -89,6 +97,79 @@ test('the start question: Yes and Return ask for full screen on the canvas, No a
   });
 });
 
+test('an Esc held since it answered No does not end the run; a new press does', async () => {
+  await withBrowser({}, async (browser) => {
+    const page = await open(browser, server.url, '', watchPage);
+    await until(page, questionShown);
+    await page.keyboard.down('Escape');
+    await until(page, framesRunning);
+    for (let i = 0; i < 5; i++) {
+      await page.keyboard.down('Escape');  // the key's auto-repeat
+      await sleep(100);
+    }
+    await sleep(500);
+    assert.equal(await page.evaluate(endLineShown), false);
+    await page.keyboard.up('Escape');
+    await page.keyboard.press('Escape');
+    await until(page, endLineShown);
+    assert.deepEqual(page.errors, []);
+  });
+});
+
+// A browser that offers no WebGL 2, as some do.
+function withoutWebgl2() {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type) {
+    return type === 'webgl2' ? null : getContext.apply(this, arguments);
+  };
+}
+
+test('a demo that cannot start after Yes leaves full screen and shows the end line and why', async () => {
+  await withBrowser({}, async (browser) => {
+    const page = await open(browser, server.url, '', withoutWebgl2);
+    await until(page, questionShown);
+    await page.click('#yes');
+    await until(page, endLineShown);
+    await until(page, () => document.fullscreenElement === null);
+    await sleep(1000);  // a full-screen request still on its way would show by now
+    assert.equal(await page.evaluate(() => document.fullscreenElement), null);
+    assert.match(await page.$eval('#note', (n) => n.hidden ? '' : n.textContent), /could not start/);
+    assert.deepEqual(page.errors, []);
+  });
+});
+
+// After No, the picture at the largest 4:3 size the window holds, centred, its drawing buffer
+// still 640x480; it follows the window when it is resized.
+const WINDOW_SIZES = [
+  {width: 1280, height: 720, shown: [960, 720]},
+  {width: 1920, height: 1080, shown: [1440, 1080]},
+  {width: 700, height: 900, shown: [700, 525]},
+];
+
+test('after No the picture fills the window at 4:3, in several window sizes', async () => {
+  await withBrowser({}, async (browser) => {
+    const page = await open(browser, server.url, '', watchPage);
+    await until(page, questionShown);
+    await page.click('#no');
+    await until(page, framesRunning);
+    for (const size of WINDOW_SIZES) {
+      await page.setViewport({width: size.width, height: size.height});
+      await until(page, (w) => window.innerWidth === w, size.width);
+      const box = await page.$eval('#canvas', (c) => {
+        const r = c.getBoundingClientRect();
+        return {x: r.x, y: r.y, width: r.width, height: r.height, buffer: [c.width, c.height]};
+      });
+      assert.deepEqual([Math.round(box.width), Math.round(box.height)], size.shown, `in ${size.width}x${size.height}`);
+      assert.ok(Math.abs(box.x * 2 + box.width - size.width) <= 1 && Math.abs(box.y * 2 + box.height - size.height) <= 1,
+        `the picture at (${box.x}, ${box.y}) is not centred in ${size.width}x${size.height}`);
+      assert.deepEqual(box.buffer, [640, 480]);
+      if (process.env.XMAS_WEB_SHOTS)
+        await page.screenshot({path: `${process.env.XMAS_WEB_SHOTS}/page-${size.width}x${size.height}.png`});
+    }
+    assert.deepEqual(page.errors, []);
+  });
+});
+
 // The AudioContext's own position of what is heard, in music ms, at performance time `at`,
 // from an output timestamp the test took itself and the source's recorded start.
 function outputPositionMs(stamp, start, at) {
@@ -105,7 +186,7 @@ test('sound and picture in step: every frame reads within a frame of the AudioCo
   await withBrowser({}, async (browser) => {
     const page = await open(browser, server.url, '', watchPage);
     await until(page, questionShown);
-    await page.evaluate(() => { XmasAudio.reads = []; });
+    await page.evaluate(() => { XmasAudio.reads = []; XmasPage.frameSteps = []; });
     await page.click('#no');
     await until(page, () => XmasAudio.firstHeardAt() > 0);
     await sleep(12000);
@@ -138,6 +219,13 @@ test('sound and picture in step: every frame reads within a frame of the AudioCo
       ` worst ${worst.toFixed(2)} ms`);
     assert.ok(Math.abs(worst) <= FRAME_MS + 1, `a frame read ${worst.toFixed(1)} ms away from what was heard`);
     const times = await page.evaluate(() => XmasPage.times());
+    // The first frame step taken after the tab came back is one display refresh, not the hidden time.
+    const {steps, shownAt} = await page.evaluate(() => ({steps: XmasPage.frameSteps, shownAt: window.shownAt}));
+    const shownAgain = steps.find(([at]) => at > shownAt[shownAt.length - 1]);
+    assert.deepEqual(shownAgain?.[1], 16, `the frame after the hidden tab stepped ${shownAgain?.[1]} ms`);
+    // Every shader the scenes drew with was built behind the loading screen.
+    const built = await page.evaluate(() => window.ffProgramTimes.filter((at) => at > XmasPage.times().firstMusic).length);
+    assert.equal(built, 0, `${built} shaders were built while the music played`);
     console.log(`click to first loading frame ${(times.firstFrame - times.answer).toFixed(0)} ms,` +
       ` to first frame of music ${(times.firstMusic - times.answer).toFixed(0)} ms`);
     assert.deepEqual(page.errors, []);
@@ -152,8 +240,15 @@ async function positionRate(page, seconds) {
   return (to[1] - from[1]) / (to[0] - from[0]);
 }
 
-// Answers No from the page's own script: a click that is no gesture of the viewer's.
+// Answers No from the page's own script: a click that is no gesture of the viewer's. Counts the
+// decodings of the music.
 function answerNoByScript() {
+  window.decodes = 0;
+  const decode = BaseAudioContext.prototype.decodeAudioData;
+  BaseAudioContext.prototype.decodeAudioData = function () {
+    window.decodes++;
+    return decode.apply(this, arguments);
+  };
   const answer = setInterval(() => {
     const no = document.getElementById('no');
     if (!no || document.getElementById('question').hidden) return;
@@ -207,6 +302,7 @@ test('whole runs in the quick mode: from the question to the end line, on the si
           await page.click('#again');
           await until(page, () => XmasPage.runs() === 2 && XmasAudio.mode() !== 'stopped');
           await wholeRun(page, {...run, lose: true});
+          assert.equal(await page.evaluate(() => window.decodes), 1, 'the music was decoded again');
         }
         assert.deepEqual(page.errors, []);
       });

@@ -11,12 +11,18 @@ const png = require('./png');
 // Cells of 160x160, four to a row, top-left first, named as tests/ff/ff_cases.cpp names them.
 const CASES = ['flat shading', 'smooth shading', 'alpha texture under modulate',
                'mipmaps, luminance under replace and modulate', 'colour material with one light, client arrays',
-               'linear fog', 'attribute stacks', 'display list', 'depth, culling, colour mask, blending'];
+               'linear fog', 'attribute stacks', 'display list', 'depth, culling, colour mask, blending',
+               'lines of widths 1 to 3 at several slopes', "GL_CLAMP's border under linear filtering and mipmaps",
+               "the shell's darkening, 300 frames without a clear"];
 const SIDE = 160, COLUMNS = 4;
 const MEAN_LIMIT = 3;
+// Cases whose faults are thin (a line a pixel too narrow, a faded edge) are held closer: drawn
+// as WebGL draws them unaided, they part from Mesa by 3.8 and 3.3 levels.
+const CASE_LIMITS = {'lines of widths 1 to 3 at several slopes': 1, "GL_CLAMP's border under linear filtering and mipmaps": 1};
 const PAGE_LIMIT_MS = 120000;  // only catches a hung page
 
 function crop(image, x, y) {
+  if (x + SIDE > image.width || y + SIDE > image.height) throw new Error(`no cell at (${x}, ${y}) in a ${image.width}x${image.height} frame`);
   const rgb = Buffer.alloc(SIDE * SIDE * 3);
   for (let row = 0; row < SIDE; row++)
     image.rgb.copy(rgb, row * SIDE * 3, ((y + row) * image.width + x) * 3, ((y + row) * image.width + x + SIDE) * 3);
@@ -34,11 +40,17 @@ async function main() {
   const native = png.decode(fs.readFileSync(nativePath));
   const {server, url} = await serve(buildWeb);
   const browser = new Browser();
-  let web;
+  let web, readBack;
   try {
     const page = await browser.open();
     await page.load(`${url}/tests/ff_cases.html`, 'cases drawn', PAGE_LIMIT_MS);
     web = await page.canvasRgb();
+    readBack = await page.evaluate(`(() => {
+      let text = '';
+      for (let i = 0; i < window.ffReadBack.length; i += 8192)
+        text += String.fromCharCode.apply(null, window.ffReadBack.subarray(i, i + 8192));
+      return btoa(text);
+    })()`);
   } finally {
     if (browser.events.length) console.log(browser.events.join('\n'));
     await browser.close();
@@ -47,11 +59,20 @@ async function main() {
   fs.writeFileSync(path.join(out, 'ff-web.png'), png.encode(web));
   fs.writeFileSync(path.join(out, 'ff-difference.png'), png.encode(differenceImage(web, native)));
   let passed = 0, failed = 0;
+  // The layer's read-back (the bench waits on it) gives the canvas's pixels, bottom row first.
+  const rows = Buffer.from(readBack, 'base64'), rowBytes = web.width * 3;
+  let unequal = rows.length === web.rgb.length ? 0 : web.rgb.length;
+  for (let y = 0; y < web.height && unequal === 0; y++)
+    if (rows.compare(web.rgb, y * rowBytes, (y + 1) * rowBytes, (web.height - 1 - y) * rowBytes, (web.height - y) * rowBytes) !== 0)
+      unequal++;
+  console.log(`${unequal === 0 ? 'ok  ' : 'FAIL'} read-back: ${unequal === 0 ? 'the canvas' : 'not the canvas'}, ${rows.length} bytes`);
+  if (unequal === 0) passed++;
+  else failed++;
   CASES.forEach((name, i) => {
     const x = (i % COLUMNS) * SIDE, y = Math.floor(i / COLUMNS) * SIDE;
     const nativeCell = crop(native, x, y), result = compareFrames(crop(web, x, y), nativeCell);
     const drawn = compareFrames(nativeCell, blank()).mean > 5;
-    const ok = result.mean <= MEAN_LIMIT && drawn;
+    const ok = result.mean <= (CASE_LIMITS[name] ?? MEAN_LIMIT) && drawn;
     console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}: mean difference ${result.mean.toFixed(2)}, worst ` +
                 `${result.worst.mean.toFixed(1)} in the region at (${x + result.worst.x}, ${y + result.worst.y})` +
                 (drawn ? '' : ', but the reference cell is empty'));

@@ -1,4 +1,4 @@
-// test_web_frames.js -- the browser build draws the contact sheet's frames as the capture program does
+// test_web_frames.js -- the browser build draws each entry's frames, at the contact sheet's moment and later, as the capture program does
 // usage: node test_web_frames.js BUILD_WEB_DIR CAPTURE_EXE OUT_DIR [ENTRY,...|all]
 'use strict';
 const childProcess = require('child_process');
@@ -15,7 +15,23 @@ const SHEET_FRAMES = [
   [143717, 400], [145515, 2000], [149515, 1200], [151726, 1500], [154918, 1000], [156714, 5000],
   [169755, 12000],
 ];
-const MEAN_LIMIT = 3;            // levels, over every channel of every pixel
+const CLOSING_MS = 222039;        // the closing entry's start, where entry 19 ends
+const MEAN_LIMIT = 1.5;          // levels, over every channel of every pixel
+// Entries held to a bound of their own, and why.
+const ENTRY_LIMITS = {
+  // The shell never clears its colour buffer and darkens each frame by blending: SwiftShader
+  // rounds those blends a little differently from Mesa, and the difference piles up in the
+  // entry's brightest channel (tests/ff's darkening case shows it alone). It came to 1.55 levels
+  // 2 s into the entry (4.4 in green), 0.13 and 0.87 at the two moments checked here.
+  1: 2.5,
+};
+
+// The two moments of an entry: its contact-sheet frame and two thirds of the way through it.
+function entryMoments(entry) {
+  const [start, offset] = SHEET_FRAMES[entry];
+  const end = entry + 1 < SHEET_FRAMES.length ? SHEET_FRAMES[entry + 1][0] : CLOSING_MS;
+  return [start + offset, start + Math.round((end - start) * 2 / 3)];
+}
 const PAGE_LIMIT_MS = Number(process.env.XMAS_PAGE_LIMIT_MS || 30 * 60000);  // only catches a hung page: the longest entry takes minutes
 
 // The capture program's frame at `atMs`, entered at `startMs`, as RGB top row first.
@@ -41,19 +57,22 @@ async function browserFrame(page, url, atMs) {
   return {frame: await page.canvasRgb(), entryStart: await page.evaluate('window.entryStartMs')};
 }
 
-// 1 when the entry's two frames match; both and their difference are kept in `out`.
-async function checkEntry(entry, page, url, capture, out) {
-  const [start, offset] = SHEET_FRAMES[entry];
-  const at = start + offset;
+// 1 when the entry's two frames at `at` match; both and their difference are kept in `out`.
+async function checkEntry(entry, at, page, url, capture, out) {
+  const start = SHEET_FRAMES[entry][0];
+  const limit = ENTRY_LIMITS[entry] ?? MEAN_LIMIT;
   const began = Date.now();
   const [native, web] = await Promise.all([nativeFrame(capture, start, at, path.join(out, `native-${entry}`)),
                                            browserFrame(page, url, at)]);
   const result = compareFrames(web.frame, native);
-  fs.writeFileSync(path.join(out, `entry-${entry}-web.png`), png.encode(web.frame));
-  fs.writeFileSync(path.join(out, `entry-${entry}-native.png`), png.encode(native));
-  fs.writeFileSync(path.join(out, `entry-${entry}-difference.png`), png.encode(differenceImage(web.frame, native)));
-  const ok = result.mean <= MEAN_LIMIT && web.entryStart === start;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} entry ${entry} at ${at} ms: mean difference ${result.mean.toFixed(2)}, ` +
+  const name = `entry-${entry}-at-${at}`;
+  fs.writeFileSync(path.join(out, `${name}-web.png`), png.encode(web.frame));
+  fs.writeFileSync(path.join(out, `${name}-native.png`), png.encode(native));
+  fs.writeFileSync(path.join(out, `${name}-difference.png`), png.encode(differenceImage(web.frame, native)));
+  const ok = result.mean <= limit && web.entryStart === start;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} entry ${entry} at ${at} ms: mean difference ${result.mean.toFixed(2)} ` +
+              `(bound ${limit}; red ${result.channels[0].toFixed(2)}, green ${result.channels[1].toFixed(2)}, ` +
+              `blue ${result.channels[2].toFixed(2)}), ` +
               `worst ${result.worst.mean.toFixed(1)} in the 32x32 region at (${result.worst.x}, ${result.worst.y}), ` +
               `entered at ${web.entryStart} ms, ${((Date.now() - began) / 1000).toFixed(1)} s`);
   return ok;
@@ -68,10 +87,11 @@ async function main() {
   let passed = 0, failed = 0;
   try {
     const page = await browser.open();
-    for (const entry of entries) {
-      if (await checkEntry(entry, page, url, capture, out)) passed++;
-      else failed++;
-    }
+    for (const entry of entries)
+      for (const at of entryMoments(entry)) {
+        if (await checkEntry(entry, at, page, url, capture, out)) passed++;
+        else failed++;
+      }
   } catch (error) {
     console.log(`FAIL ${error.message}`);
     failed++;
