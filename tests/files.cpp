@@ -1,6 +1,7 @@
 // files.cpp -- files and directories as the tests that check written output need them
 #include "tests/files.h"
 #include <algorithm>
+#include <png.h>
 #include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -43,3 +44,16 @@ std::vector<unsigned char> asset_bytes(const char *name) {
   std::string bytes = file_bytes(std::string(XMAS_ASSET_DIR) + "/" + name);
   return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
+
+std::vector<unsigned char> png_pixels(const std::string &path) {
+  png_image image;
+  memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<unsigned char> rgb;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return rgb;
+  image.format = PNG_FORMAT_RGB;
+  rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, NULL, rgb.data(), 0, NULL)) rgb.clear();
+  return rgb;
+}
+

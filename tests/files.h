@@ -9,3 +9,4 @@ std::vector<std::string> dir_files(const std::string &dir);  // sorted names, wi
 std::string stream_bytes(FILE *stream);                   // what is left of an open stream
 std::string file_bytes(const std::string &path);          // the whole file; empty if unreadable
 std::vector<unsigned char> asset_bytes(const char *name); // a file of assets/ as committed
+std::vector<unsigned char> png_pixels(const std::string &path);  // RGB, top row first; empty if unreadable

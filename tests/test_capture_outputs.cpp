@@ -12,7 +12,6 @@
 #include <unistd.h>
 #include <vector>
 #include <dirent.h>
-#include <png.h>
 #include <vorbis/vorbisfile.h>
 
 static int capture(const std::string &arguments, const std::string &environment = "") {
@@ -126,19 +125,6 @@ TEST(CaptureVideo, SoundStartsAtTheFirstFramesMusicTime) {
     long lag = best_lag(cut, source, reach, rate / 10, rate * 8 / 10);
     EXPECT_LE(labs(lag), 2) << name << " is off by " << lag << " samples";
   }
-}
-
-// A PNG file's RGB pixels, top row first; empty when it cannot be read.
-static std::vector<unsigned char> png_pixels(const std::string &path) {
-  png_image image;
-  memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  std::vector<unsigned char> rgb;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return rgb;
-  image.format = PNG_FORMAT_RGB;
-  rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, NULL, rgb.data(), 0, NULL)) rgb.clear();
-  return rgb;
 }
 
 static double mean_difference(const unsigned char *a, const unsigned char *b, size_t size) {

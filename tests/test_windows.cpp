@@ -3,7 +3,6 @@
 #include "tests/files.h"
 #include "tests/processes.h"
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string>
@@ -50,19 +49,6 @@ class WindowsTest : public ::testing::Test {
 };
 
 // --- frames: the Windows capture program against the Linux one ---
-
-// The pixels of a PNG file, top row first; empty when it cannot be read.
-static std::vector<unsigned char> png_pixels(const std::string &path) {
-  png_image image;
-  memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  std::vector<unsigned char> rgb;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return rgb;
-  image.format = PNG_FORMAT_RGB;
-  rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, NULL, rgb.data(), 0, NULL)) rgb.clear();
-  return rgb;
-}
 
 struct FrameCase {
   const char *kind;
@@ -208,15 +194,21 @@ static const AnswerCase answer_cases[] = {
 
 static bool lit(const unsigned char *rgb) { return rgb[0] > 3 || rgb[1] > 3 || rgb[2] > 3; }
 
-// Full screen: after a few seconds of loading and playing, something shows in the picture and
-// the bars beside it stay black.
+// Full screen: within a minute of loading and playing, a look at the window finds something
+// shown in the picture and the bars beside it black. Looks before the first frame (the window's
+// own background) or in the fade between loading and music (all black) are passed over.
 static void expect_picture_between_bars(const std::string &display, const std::string &window, int bar) {
-  sleep(4);
-  Picture picture = picture_grab(display, window);
-  ASSERT_GT(picture.width, 2 * bar);
-  Box inside = {bar, 0, picture.width - 2 * bar, picture.height};
-  EXPECT_LE(picture_peak_outside(picture, inside), 3) << "the bars are black";
-  Box shown = picture_box(picture, lit);
+  Box shown = {0, 0, 0, 0};
+  int peak_outside = -1;
+  for (double until = now_seconds() + 60; now_seconds() < until; usleep(300000)) {
+    Picture picture = picture_grab(display, window);
+    if (picture.width <= 2 * bar) continue;
+    Box inside = {bar, 0, picture.width - 2 * bar, picture.height};
+    peak_outside = picture_peak_outside(picture, inside);
+    shown = picture_box(picture, lit);
+    if (peak_outside <= 3 && shown.width > 0) break;
+  }
+  EXPECT_LE(peak_outside, 3) << "the bars are black";
   EXPECT_GT(shown.width, 0) << "the picture shows";
   EXPECT_GE(shown.x, bar);
 }
