@@ -1,11 +1,11 @@
 // test_sound_server.cpp -- when each event is heard through a real sound server, against when the demo showed it
 #include "platform/platform.h"
-#include "platform/vorbis_memory.h"
 #include "runtime/driver.h"
 #include "runtime/loading.h"
 #include "gfx/gl.h"
 #include "tests/files.h"
 #include "tests/processes.h"
+#include "tests/sound_recording.h"
 #include <gtest/gtest.h>
 #include <math.h>
 #include <pulse/pulseaudio.h>
@@ -87,41 +87,7 @@ static void server_stop(Server *server) {
   server->count = 0;
 }
 
-// --- a libpulse client on a threaded main loop, shared by the readiness check and the recorder ---
-
-static pa_threaded_mainloop *pulse_loop;
-static pa_context *pulse_context;
-
-static void pulse_signal(pa_context *, void *) { pa_threaded_mainloop_signal(pulse_loop, 0); }
-
-// 1 once connected to `address`; 0 when the server refused or is not there.
-static int pulse_connect(const std::string &address) {
-  pulse_loop = pa_threaded_mainloop_new();
-  pulse_context = pa_context_new(pa_threaded_mainloop_get_api(pulse_loop), "xmas2004-test");
-  pa_context_set_state_callback(pulse_context, pulse_signal, NULL);
-  pa_threaded_mainloop_lock(pulse_loop);
-  pa_threaded_mainloop_start(pulse_loop);
-  pa_context_state_t state = PA_CONTEXT_FAILED;
-  if (pa_context_connect(pulse_context, address.c_str(), PA_CONTEXT_NOAUTOSPAWN, NULL) == 0) {
-    for (;;) {
-      state = pa_context_get_state(pulse_context);
-      if (state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state)) break;
-      pa_threaded_mainloop_wait(pulse_loop);
-    }
-  }
-  pa_threaded_mainloop_unlock(pulse_loop);
-  return state == PA_CONTEXT_READY;
-}
-
-static void pulse_disconnect(void) {
-  if (pulse_loop == NULL) return;
-  pa_threaded_mainloop_stop(pulse_loop);
-  pa_context_disconnect(pulse_context);
-  pa_context_unref(pulse_context);
-  pa_threaded_mainloop_free(pulse_loop);
-  pulse_loop = NULL;
-  pulse_context = NULL;
-}
+// --- the server's sink, through the test's libpulse client ---
 
 static int source_found;
 
@@ -169,67 +135,6 @@ static int server_ready(const Server &server) {
   pulse_load_sink();
   while (!pulse_has_monitor() && now_seconds() < until) usleep(50000);
   return pulse_has_monitor();
-}
-
-// --- the recorder: the sink's monitor, and when each of its samples was played ---
-
-static std::vector<short> recorded;         // interleaved stereo, from the stream's first sample
-struct PlayedAt {
-  long frames;    // frames recorded when the server was asked
-  double sample0; // when sample 0 would have been played, at the rate and position reported then
-};
-static std::vector<PlayedAt> played_at;
-static pa_stream *record_stream;
-
-static void record_read(pa_stream *stream, size_t, void *) {
-  const void *data;
-  size_t bytes;
-  while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
-    size_t at = recorded.size();
-    recorded.resize(at + bytes / 2);
-    if (data != NULL) memcpy(&recorded[at], data, bytes);  // a hole stays silent
-    pa_stream_drop(stream);
-  }
-  pa_usec_t played = 0;
-  // The stream's time is the position the sink plays now; a monitor reports the sink's latency.
-  if (pa_stream_get_time(stream, &played) == 0)
-    played_at.push_back({(long)recorded.size() / 2, now_seconds() - played * 1e-6});
-}
-
-static int record_start(void) {
-  recorded.clear();
-  recorded.reserve((size_t)RATE * 2 * 400);
-  played_at.clear();
-  played_at.reserve(100000);
-  pa_sample_spec format = {PA_SAMPLE_S16LE, RATE, 2};
-  pa_buffer_attr attr = {(uint32_t)-1, (uint32_t)-1, (uint32_t)-1, (uint32_t)-1, RATE / 100 * 4};
-  pa_threaded_mainloop_lock(pulse_loop);
-  record_stream = pa_stream_new(pulse_context, "monitor", &format, NULL);
-  pa_stream_set_read_callback(record_stream, record_read, NULL);
-  int flags = PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY;
-  int ok = pa_stream_connect_record(record_stream, "demo.monitor", &attr, (pa_stream_flags_t)flags) == 0;
-  pa_threaded_mainloop_unlock(pulse_loop);
-  return ok;
-}
-
-// 1 once the monitor's samples arrive: the sink runs and the recording is linked to it.
-static int record_flowing(double limit) {
-  double until = now_seconds() + limit;
-  for (;;) {
-    pa_threaded_mainloop_lock(pulse_loop);
-    size_t frames = recorded.size();
-    pa_threaded_mainloop_unlock(pulse_loop);
-    if (frames > 0 || now_seconds() > until) return frames > 0;
-    usleep(10000);
-  }
-}
-
-static void record_stop(void) {
-  pa_threaded_mainloop_lock(pulse_loop);
-  pa_stream_disconnect(record_stream);
-  pa_stream_unref(record_stream);
-  record_stream = NULL;
-  pa_threaded_mainloop_unlock(pulse_loop);
 }
 
 // The recording and the server's reports, as the recorder child leaves them in the server's folder.
@@ -406,96 +311,7 @@ static double frame_log_crossing(const FrameLog &log, const std::vector<double> 
   return -1;
 }
 
-// --- the music's events and where each is found in the recording ---
-
-struct EventPick {
-  const char *kind;  // as written in music_events.txt
-  double from_ms, to_ms;
-};
-
-// Sharp sounds only: the phrase starts and flash impacts of the opening, then the hits, to
-// half a second before `end_ms`.
-static std::vector<long> events_picked(double end_ms) {
-  const EventPick picks[] = {{"phrase", 0, 10000}, {"impact", 0, 10000}, {"onset", 10000, end_ms - 500}};
-  std::vector<long> samples;
-  std::string text = file_bytes(XMAS_ASSET_DIR "/music_events.txt");
-  FILE *file = fmemopen(&text[0], text.size(), "r");
-  char line[256], kind[64];
-  long sample;
-  while (file != NULL && fgets(line, sizeof line, file)) {
-    if (sscanf(line, "%ld %63s", &sample, kind) != 2) continue;
-    double ms = sample * 1000.0 / RATE;
-    for (const EventPick &p : picks)
-      if (strcmp(kind, p.kind) == 0 && ms >= p.from_ms && ms < p.to_ms) samples.push_back(sample);
-  }
-  if (file != NULL) fclose(file);
-  std::sort(samples.begin(), samples.end());
-  return samples;
-}
-// The soundtrack decoded, left plus right.
-static std::vector<float> music_mono(void) {
-  std::vector<unsigned char> ogg = asset_bytes("music.ogg");
-  VorbisMemory vorbis = {ogg.data(), (unsigned)ogg.size(), 0, {}};
-  std::vector<float> mono;
-  if (!vorbis_memory_open(&vorbis)) return mono;
-  short block[4096 * 2];
-  long got;
-  while ((got = vorbis_memory_read(&vorbis, block, 4096, 2)) > 0)
-    for (long i = 0; i < got; i++) mono.push_back((float)block[2 * i] + block[2 * i + 1]);
-  vorbis_memory_close(&vorbis);
-  return mono;
-}
-
-static std::vector<float> recorded_mono(void) {
-  std::vector<float> mono(recorded.size() / 2);
-  for (size_t i = 0; i < mono.size(); i++) mono[i] = (float)recorded[2 * i] + recorded[2 * i + 1];
-  return mono;
-}
-
-static long first_sound(const std::vector<float> &samples) {
-  for (size_t i = 0; i < samples.size(); i++)
-    if (samples[i] != 0) return (long)i;
-  return -1;
-}
-
-enum { TEMPLATE_BEFORE = RATE / 200, TEMPLATE_AFTER = RATE / 25, SEARCH = RATE / 5 };
-
-// Where the music's sample `event` lies in the recording: the best match of the sound around it
-// (5 ms before to 40 ms after) within 200 ms of `guess`; -1 when nothing matches closely.
-static long event_found(const std::vector<float> &music, const std::vector<float> &rec, long event, long guess) {
-  long start = event - TEMPLATE_BEFORE, length = TEMPLATE_BEFORE + TEMPLATE_AFTER;
-  if (start < 0) start = 0;
-  if (start + length > (long)music.size()) return -1;
-  double energy = 0, best = 0;
-  for (long i = 0; i < length; i++) energy += (double)music[start + i] * music[start + i];
-  long best_at = -1;
-  for (long lag = guess - SEARCH; lag <= guess + SEARCH; lag++) {
-    long at = lag + (start - event);
-    if (at < 0 || at + length > (long)rec.size()) continue;
-    double dot = 0, power = 0;
-    for (long i = 0; i < length; i++) {
-      dot += (double)music[start + i] * rec[at + i];
-      power += (double)rec[at + i] * rec[at + i];
-    }
-    double score = power > 0 ? dot / sqrt(energy * power) : 0;
-    if (score > best) best = score, best_at = lag;
-  }
-  return best > 0.95 ? best_at : -1;
-}
-
-// --- the measurement and its figures ---
-
-static double percentile(std::vector<double> values, double p);
-
-// The monotonic time the recording's sample `frame` was played, from the server's reports in the
-// second around it: the sink's clock need not keep the monotonic clock's pace over a whole run.
-static double played_time(long frame) {
-  std::vector<double> near;
-  for (const PlayedAt &p : played_at)
-    if (labs(p.frames - frame) < RATE) near.push_back(p.sample0);
-  return percentile(near, 0.5) + (double)frame / RATE;
-}
-
+// --- the measurement and its figures: the recording and the music's events (tests/sound_recording) ---
 
 struct Offset {
   double music_ms;
@@ -504,27 +320,13 @@ struct Offset {
   double late_ms;  // how much later than an unbroken playback from its first sound it was heard
 };
 
-static double percentile(std::vector<double> values, double p) {
-  if (values.empty()) return NAN;
-  std::sort(values.begin(), values.end());
-  size_t i = (size_t)(p * (values.size() - 1) + 0.5);
-  return values[i];
-}
-
-// Where the recording holds what was played at monotonic time `at`, by all the server's reports.
-static long recorded_frame_at(double at) {
-  std::vector<double> starts;
-  for (const PlayedAt &p : played_at) starts.push_back(p.sample0);
-  return (long)((at - percentile(starts, 0.5)) * RATE);
-}
-
 // Each event is looked for around where the recording was when the demo showed it: stalls in the
 // server can delay the sound by more than a search window over a run.
 static std::vector<Offset> offsets_measured(const FrameLog &log, const std::vector<float> &music,
                                             const std::vector<float> &rec, double end_ms, long *last_found) {
   std::vector<Offset> offsets;
   long start = first_sound(rec) - first_sound(music);
-  for (long event : events_picked(end_ms)) {
+  for (long event : events_picked(file_bytes(XMAS_ASSET_DIR "/music_events.txt"), end_ms)) {
     double read_at = frame_log_crossing(log, log.at, event * 1000.0 / RATE);
     double seen_at = frame_log_crossing(log, log.shown, event * 1000.0 / RATE);
     if (read_at < 0 || seen_at < 0) continue;
@@ -567,35 +369,18 @@ static Figures figures_of(const std::vector<Offset> &offsets, double Offset::*fi
 
 // --- dropouts: where the music sounds, the recording must not fall silent or fall behind ---
 
-enum { DROPOUT_FRAMES = RATE / 100 };
-
 struct Dropouts {
   int count;            // stretches of digital silence over 10 ms where the music sounds
   double longest_ms;
   double behind_ms;     // how far the sound fell behind its first event over the run
 };
 
-// 1 when the music holds a sample louder than the faintest step in [from, to).
-static int music_sounds(const std::vector<float> &music, long from, long to) {
-  for (long i = from < 0 ? 0 : from; i < to && i < (long)music.size(); i++)
-    if (fabsf(music[i]) > 2) return 1;
-  return 0;
-}
-
-static Dropouts dropouts_found(const std::vector<float> &music, const std::vector<float> &rec,
-                               const std::vector<Offset> &offsets, long until) {
+static Dropouts dropouts_counted(const std::vector<float> &music, const std::vector<float> &rec,
+                                 const std::vector<Offset> &offsets, long until) {
   Dropouts d = {0, 0, 0};
-  long start = first_sound(rec) - first_sound(music), run = 0;
-  for (long i = first_sound(rec); i >= 0 && i <= until && i < (long)rec.size(); i++) {
-    if (rec[i] == 0) {
-      run++;
-      continue;
-    }
-    if (run > DROPOUT_FRAMES && music_sounds(music, i - run - start, i - start)) {
-      d.count++;
-      d.longest_ms = std::max(d.longest_ms, run * 1000.0 / RATE);
-    }
-    run = 0;
+  for (const Dropout &dropout : dropouts_found(music, rec, until)) {
+    d.count++;
+    d.longest_ms = std::max(d.longest_ms, dropout.frames * 1000.0 / RATE);
   }
   for (const Offset &o : offsets) d.behind_ms = std::max(d.behind_ms, o.late_ms - offsets.front().late_ms);
   return d;
@@ -728,10 +513,10 @@ static Run run_demo(Server *server, const DemoPlan &plan, int loaded) {
 // The offsets and dropouts of a run that played through, from its recording.
 static void run_measure(Run *run, const Server &server, double end_ms) {
   record_load(server);
-  std::vector<float> music = music_mono(), rec = recorded_mono();
+  std::vector<float> music = music_mono(asset_bytes("music.ogg")), rec = recorded_mono();
   long last_found = -1;
   run->offsets = offsets_measured(run->log, music, rec, end_ms, &last_found);
-  run->dropouts = dropouts_found(music, rec, run->offsets, last_found);
+  run->dropouts = dropouts_counted(music, rec, run->offsets, last_found);
   long last = -1;
   for (long i = (long)rec.size() - 1; i >= 0 && last < 0; i--)
     if (rec[i] != 0) last = i;
