@@ -116,69 +116,56 @@ TEST(Stopping, EscapeHeldDownChangesNothingMore) {
   EXPECT_FALSE(demo_process_left(demo));
 }
 
-// --- Esc that arrives in the 500 ms pause, after the loading screen's last frame ---
+// --- Esc on a loading frame: in the middle of the loading, or on its last frame before the pause ---
 
-enum { LOADING_FRAMES = 73 };  // nine steps, then the 64-frame fade
+enum { LOADING_FRAMES = 73 };       // nine steps, then the 64-frame fade
+enum { ESCAPE_LOADING_FRAME = 2 };  // the music was opened on the frame before
+static int escape_frame;            // the loading frame Esc is posted on
 static int loading_frames_seen;
 static double escape_posted_s;
 
-static void escape_on_last_loading_frame(void) {
-  if (++loading_frames_seen != LOADING_FRAMES) return;
+static void escape_on_loading_frame(void) {
+  if (++loading_frames_seen != escape_frame) return;
   window_post_event(WINDOW_EVENT_ESCAPE);
   escape_posted_s = now_seconds();
 }
 
-// The demo with Esc posted on the last loading frame: exit code, loading frames, seconds to the end.
-static void run_escaping_in_the_pause(char *line, size_t size) {
+// The demo with Esc posted on loading frame `escape_frame`: exit code, loading frames, seconds to the end.
+static void run_escaping_on_a_loading_frame(char *line, size_t size) {
   window_set_hidden(1);
-  loading_frame_hook = escape_on_last_loading_frame;
+  loading_frame_hook = escape_on_loading_frame;
   int code = demo_run(0);
   snprintf(line, size, "%d %d %.3f", code, loading_frames_seen, now_seconds() - escape_posted_s);
 }
 
+struct EscapeSeen {
+  int code, frames;
+  double took;  // seconds from Esc to the end
+};
+
+static EscapeSeen escape_on_frame(int frame) {
+  escape_frame = frame;
+  std::string line = child_line(run_escaping_on_a_loading_frame, 30);
+  EscapeSeen seen = {-1, 0, -1};
+  EXPECT_EQ(sscanf(line.c_str(), "%d %d %lf", &seen.code, &seen.frames, &seen.took), 3) << line;
+  printf("Esc on loading frame %d: exit %d, %.3f s after it was posted\n", frame, seen.code, seen.took);
+  return seen;
+}
+
 TEST(Stopping, EscapeDuringThePauseEndsOnceThePauseIsOver) {
-  std::string line = child_line(run_escaping_in_the_pause, 30);
-  int code = -1, frames = 0;
-  double took = -1;
-  ASSERT_EQ(sscanf(line.c_str(), "%d %d %lf", &code, &frames, &took), 3) << line;
-  EXPECT_EQ(code, 0);
-  printf("Esc in the pause: exit %d, %.3f s after it was posted\n", code, took);
-  EXPECT_EQ(frames, LOADING_FRAMES);
-  EXPECT_GE(took, 0.5);  // the pause is not cut short
-  EXPECT_LT(took, stop_limit_s);  // nor is the music started
-}
-
-// --- Esc during the loading screen ---
-
-enum { ESCAPE_LOADING_FRAME = 2 };  // the music was opened on the frame before
-static int escape_loading_frames_seen;
-static double escape_loading_posted_s;
-
-static void escape_on_second_loading_frame(void) {
-  if (++escape_loading_frames_seen != ESCAPE_LOADING_FRAME) return;
-  window_post_event(WINDOW_EVENT_ESCAPE);
-  escape_loading_posted_s = now_seconds();
-}
-
-// The demo with Esc posted on a loading frame: exit code, loading frames, seconds to the end,
-// and whether the music's position ever moved.
-static void run_escaping_in_the_loading(char *line, size_t size) {
-  window_set_hidden(1);
-  loading_frame_hook = escape_on_second_loading_frame;
-  int code = demo_run(0);
-  snprintf(line, size, "%d %d %.3f", code, escape_loading_frames_seen, now_seconds() - escape_loading_posted_s);
+  EscapeSeen seen = escape_on_frame(LOADING_FRAMES);
+  EXPECT_EQ(seen.code, 0);
+  EXPECT_EQ(seen.frames, LOADING_FRAMES);
+  EXPECT_GE(seen.took, 0.5);  // the pause is not cut short
+  EXPECT_LT(seen.took, stop_limit_s);  // nor is the music started
 }
 
 // Esc ends the loading where it is seen: no further step, no pause, no music.
 TEST(Stopping, EscapeDuringTheLoadingEndsItThere) {
-  std::string line = child_line(run_escaping_in_the_loading, 30);
-  int code = -1, frames = 0;
-  double took = -1;
-  ASSERT_EQ(sscanf(line.c_str(), "%d %d %lf", &code, &frames, &took), 3) << line;
-  printf("Esc in the loading: exit %d, %.3f s after it was posted\n", code, took);
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(frames, ESCAPE_LOADING_FRAME);
-  EXPECT_LT(took, 0.5);  // the 500 ms pause is not waited for
+  EscapeSeen seen = escape_on_frame(ESCAPE_LOADING_FRAME);
+  EXPECT_EQ(seen.code, 0);
+  EXPECT_EQ(seen.frames, ESCAPE_LOADING_FRAME);
+  EXPECT_LT(seen.took, 0.5);  // the 500 ms pause is not waited for
 }
 
 // --- the close box takes the window off the screen at once ---
