@@ -17,7 +17,8 @@ double common_seconds(void) {
 }
 
 int common_temp_beside(const char *path, char *temp, int temp_size) {
-  const char *slash = strrchr(path, '/');
+  const char *slash = strrchr(path, '/'), *backslash = strrchr(path, '\\');
+  if (backslash != NULL && (slash == NULL || backslash > slash)) slash = backslash;  // a Windows path
   int directory_length = slash ? (int)(slash - path + 1) : 0;
   const char *name = slash ? slash + 1 : path;
   if (snprintf(temp, temp_size, "%.*s.%s.XXXXXX", directory_length, path, name) >= temp_size) return 0;

@@ -241,3 +241,27 @@ TEST_F(WindowsTest, TheAnswerDecidesTheWindowAndEscEndsTheDemo) {
     x_server_stop(&server);
   }
 }
+
+// --- the contact sheet: its cells rendered by the Windows program run again ---
+
+TEST_F(WindowsTest, TheSheetMatchesTheLinuxBuild) {
+  XServer server = x_server_start("-screen 0 1024x768x24");
+  std::string dir = temp_dir();
+  const char *sheet = " --sheet-entries 0,13 --sheet-offset 300 --no-pbuffers";
+  int code = -1;
+  command_output("DISPLAY=" + server.display + " " XMAS_CAPTURE_EXE " --sheet " + dir + "/linux.png" + sheet +
+                     " >/dev/null 2>&1", &code);
+  ASSERT_EQ(code, 0);
+  command_output(wine_environment(server.display) + "wine " XMAS_WINDOWS_DIR "/xmas2004-capture.exe --sheet 'Z:" +
+                     dir + "/windows.png'" + sheet + " >/dev/null 2>&1", &code);
+  EXPECT_EQ(code, 0);
+  std::vector<unsigned char> linux_rgb = png_pixels(dir + "/linux.png"), windows_rgb = png_pixels(dir + "/windows.png");
+  ASSERT_GT(linux_rgb.size(), 0u);
+  ASSERT_EQ(windows_rgb.size(), linux_rgb.size());
+  FrameDifference difference = frame_difference(linux_rgb, windows_rgb);
+  EXPECT_LE(difference.largest, 3) << frame_difference_text(difference);
+  EXPECT_EQ(dir_files(dir).size(), 2u) << "the cells' folder is gone";
+  command_output("rm -rf " + dir);
+  wine_server_end();
+  x_server_stop(&server);
+}

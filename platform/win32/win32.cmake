@@ -11,6 +11,7 @@ set(XMAS_WIN32_PLATFORM_SOURCES
   platform/win32/win_quiet.cpp
   platform/win32/win_vorbis.cpp
   platform/win32/win_memory.cpp
+  platform/win32/win_process.cpp
   platform/letterbox.cpp
   platform/frame_lead.cpp)
 
@@ -26,14 +27,16 @@ add_executable(xmas2004 WIN32 platform/win32/win_main.cpp platform/win32/win_snd
 target_link_libraries(xmas2004 xmas_core ole32)
 
 # The capture program: a console program, as it is run from a terminal or a script. It renders
-# frames, PNG files and benchmarks as on Linux; the sheet and the video, which fork it and pipe
-# into ffmpeg, are not in this build.
+# frames, PNG files, benchmarks and the sheet (its cells by the program run again) as on Linux;
+# the video, which pipes into ffmpeg, is not in this build.
 add_executable(xmas2004-capture
   capture/capture.cpp
   capture/options.cpp
   capture/frame_sink.cpp
   capture/png_write_stb.cpp
-  capture/no_processes.cpp
+  capture/no_video.cpp
+  capture/sheet.cpp
+  capture/sheet_run_again.cpp
   capture/progress.cpp
   capture/bench.cpp
   capture/common.cpp

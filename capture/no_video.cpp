@@ -1,12 +1,6 @@
-// no_processes.cpp -- the sheet and the video where the capture program cannot fork itself or pipe into ffmpeg (Windows)
-#include "capture/capture.h"
+// no_video.cpp -- the video where the capture program cannot pipe its frames into ffmpeg (Windows)
 #include "capture/video.h"
 #include <stdio.h>
-
-int capture_sheet(const CaptureOptions *options) {
-  fprintf(stderr, "xmas2004-capture: --sheet is not in this build; render each entry with --png and --at instead\n");
-  return 2;
-}
 
 int video_available(void) {
   fprintf(stderr, "xmas2004-capture: --video is not in this build; render --png frames and join them with ffmpeg\n");
