@@ -1,19 +1,16 @@
 // sound_pulse.cpp -- plays the music through a PulseAudio-protocol server's playback stream, whose own time is what is heard
+#include "platform/rt_priority.h"
 #include "platform/sound_backend.h"
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
-#include <pthread.h>
-#include <sched.h>
 #include <string.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 enum { PULSE_CHANNELS = 2, PULSE_FRAME_BYTES = 4, PULSE_REQUEST_MS = 20 };
 // The stream's timing is asked for this often, whatever the server's own updates do: the
 // position always has a fresh reading.
 enum { PULSE_TIMING_EVERY_MS = 50 };
 // The priority the loop's thread asks for, as PipeWire's real-time clients' data threads do,
-// within what the system allows.
+// within what the system or rtkit allows.
 enum { PULSE_RT_PRIORITY = 20 };
 
 static pa_threaded_mainloop *pulse_loop;
@@ -64,27 +61,14 @@ static void pulse_timer_fired(pa_mainloop_api *api, pa_time_event *event, const 
   pa_context_rttime_restart(pulse_context, event, pa_rtclock_now() + PULSE_TIMING_EVERY_MS * PA_USEC_PER_MSEC);
 }
 
-// The loop's thread: real-time round-robin scheduling where the system grants it (a real-time
-// limit, or root), for this thread only and not for children; nothing is said when it cannot.
-static void pulse_thread_realtime(void) {
-  struct rlimit limit;
-  int priority = PULSE_RT_PRIORITY;
-  if (getrlimit(RLIMIT_RTPRIO, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && (int)limit.rlim_cur < priority)
-    priority = (int)limit.rlim_cur;
-  if (priority <= 0 && geteuid() != 0) return;
-  struct sched_param param;
-  memset(&param, 0, sizeof param);
-  param.sched_priority = priority > 0 ? priority : PULSE_RT_PRIORITY;
-  pthread_setschedparam(pthread_self(), SCHED_RR | SCHED_RESET_ON_FORK, &param);
-}
-
 static void pulse_lost(void) {
   if (pulse_opened && !pulse_closing) sound_clock_lost();
 }
 
 static void pulse_context_changed(pa_context *context, void *unused) {
   pa_context_state_t state = pa_context_get_state(context);
-  if (state == PA_CONTEXT_READY) pulse_thread_realtime();  // on a reply: the loop's own thread
+  // On a reply, so on the loop's own thread; nothing is said when the system does not grant it.
+  if (state == PA_CONTEXT_READY) rt_thread_realtime(PULSE_RT_PRIORITY);
   if (!PA_CONTEXT_IS_GOOD(state)) pulse_lost();
   pa_threaded_mainloop_signal(pulse_loop, 0);
 }
