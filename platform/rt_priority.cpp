@@ -11,7 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
-// However the bus behaves, the whole request ends this long after it began.
+// However the bus behaves, the asking thread goes on this long after it asked.
 enum { RT_RTKIT_WAIT_MS = 500 };
 // The real-time budget rtkit asks of its clients when it does not say its own (its default).
 enum { RT_RTTIME_DEFAULT_USEC = 200000 };

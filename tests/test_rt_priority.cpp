@@ -1,4 +1,4 @@
-// test_rt_priority.cpp -- the PulseAudio loop's thread on real-time scheduling: by the process's own limit, through rtkit on a bus of the test's own, or not at all, and never a word said
+// test_rt_priority.cpp -- the PulseAudio loop's thread on real-time scheduling: by the process's own right, through rtkit on a bus of the test's own, or not at all, and never a word said
 #include "platform/platform.h"
 #include "platform/rt_priority.h"
 #include "runtime/driver.h"
@@ -227,7 +227,8 @@ static int silent_socket_open(const SystemBus &bus) {
 }
 
 // rtkit as its package starts it, but for its watchdog, which would demote every real-time thread
-// of the machine when it starves, and with limits below its defaults.
+// of the machine when it starves, and with limits below its defaults. Once it has become its own
+// user it no longer dies with the test; it leaves when its bus goes, which does.
 static pid_t rtkit_spawn(SystemBus *bus) {
   int log[2];
   if (pipe2(log, O_CLOEXEC) != 0) return -1;
@@ -295,6 +296,12 @@ struct LoopThread {
   long long budget_us;  // the process's RLIMIT_RTTIME hard limit, -1 for none
 };
 
+// This process's RLIMIT_RTTIME hard limit, -1 for none: what the demo starts with.
+static long long budget_of_this_process(void) {
+  struct rlimit budget;
+  return getrlimit(RLIMIT_RTTIME, &budget) == 0 && budget.rlim_max != RLIM_INFINITY ? (long long)budget.rlim_max : -1;
+}
+
 // The first thread of this process of that name, and how it is scheduled.
 static LoopThread loop_thread_seen(void) {
   LoopThread seen = {0, -1, -1, 0, -1};
@@ -309,8 +316,7 @@ static LoopThread loop_thread_seen(void) {
     break;
   }
   if (tasks != NULL) closedir(tasks);
-  struct rlimit budget;
-  if (getrlimit(RLIMIT_RTTIME, &budget) == 0 && budget.rlim_max != RLIM_INFINITY) seen.budget_us = (long long)budget.rlim_max;
+  seen.budget_us = budget_of_this_process();
   return seen;
 }
 
@@ -392,7 +398,7 @@ struct PriorityCase {
   Rights rights;
   Bus bus;
   int policy, priority;   // how its loop's thread runs once the music plays
-  long long budget_us;    // the process's RLIMIT_RTTIME at the end; -1 when left alone
+  long long budget_us;    // the process's RLIMIT_RTTIME at the end; -1 when left as the test's own
   int asked;              // rtkit's requests for it: 1 when the demo asked rtkit
 };
 
@@ -435,7 +441,7 @@ static void priority_checked(const PriorityCase &c, const std::string &pulse_dir
   EXPECT_EQ(run.thread.policy, c.policy) << rtkit_said;
   EXPECT_EQ(run.thread.priority, c.priority);
   EXPECT_EQ(run.thread.reset_on_fork, c.policy == SCHED_RR);
-  EXPECT_EQ(run.thread.budget_us, c.budget_us);
+  EXPECT_EQ(run.thread.budget_us, c.budget_us >= 0 ? c.budget_us : budget_of_this_process());
   std::vector<std::string> asked = authority_asked(bus);
   EXPECT_EQ((int)asked.size(), c.asked) << rtkit_said;
   for (const std::string &line : asked) EXPECT_EQ(line, std::to_string(run.pid) + " " + REALTIME_ACTION);
@@ -476,3 +482,33 @@ TEST(RtPriority, WithinItsOwnLimitTheLoopThreadRunsAtTheLimit) {
 }
 
 TEST(RtPriority, ThroughRtkitOrNotAtAllAndTheDemoPlaysQuietlyEitherWay) { priority_cases_checked(rtkit_cases); }
+
+// --- the request alone, against a bus that never answers ---
+
+static std::string silent_dir;
+
+// In a child without the right to raise itself: "raised seconds" of one request.
+static void silent_request_run(char *line, size_t size) {
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + silent_dir + "/system_bus_socket").c_str(), 1);
+  struct rlimit none = {0, 0};
+  if (setrlimit(RLIMIT_RTPRIO, &none) != 0 || !nice_capability_drop()) return;
+  double start = now_seconds();
+  int raised = rt_thread_realtime(20);
+  snprintf(line, size, "%d %.3f", raised, now_seconds() - start);
+}
+
+// libdbus would wait for the bus's greeting without end; the request gives up after half a
+// second. The limit only catches a hang, well inside the sound's 3 s deadline it would hold up.
+TEST(RtPriority, ABusThatNeverAnswersHoldsTheThreadOnlyBriefly) {
+  SystemBus bus;
+  ASSERT_TRUE(bus_start(&bus, BUS_SILENT));
+  silent_dir = bus.dir;
+  std::string line = child_line(silent_request_run, 10);
+  bus_stop(&bus);
+  int raised = -1;
+  double seconds = -1;
+  ASSERT_EQ(sscanf(line.c_str(), "%d %lf", &raised, &seconds), 2) << line;
+  printf("a bus that never answers: given up on after %.3f s\n", seconds);
+  EXPECT_EQ(raised, 0);
+  EXPECT_LT(seconds, 2.5);
+}
