@@ -201,6 +201,7 @@ static void rt_request_release(RtRequest *request) {
 
 static void *rt_request_run(void *argument) {
   RtRequest *request = (RtRequest *)argument;
+  pthread_setname_np(pthread_self(), "xmas2004-rtkit");  // not the name of the thread it asks for
   int raised = rt_rtkit_ask(request->thread, request->wanted, request->until_ms);
   pthread_mutex_lock(&request->lock);
   request->done = 1;
