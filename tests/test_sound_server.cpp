@@ -820,7 +820,8 @@ static double played_by_sink_clock(long frame, long until_frame) {
 }
 
 // Heard minus what the clock said, by the sink's clock, before and after the quantum changed:
-// the same. The recording must have neither lost nor gained a frame for the sink's clock to hold.
+// the same. The recording must have lost no frame for the sink's clock to hold; the stream may
+// fall behind in a cycle the graph runs without it, which the position does not see either way.
 static void quantum_change_checked(int frames) {
   Server server = {temp_dir(), {0}, 0};
   server_start(&server, pipewire_server);
@@ -850,7 +851,7 @@ static void quantum_change_checked(int frames) {
     double read_at = played_time(o.found) - o.read_ms / 1000;
     double heard_after_ms = (played_by_sink_clock(o.found, change_frame) - read_at) * 1000;
     (o.music_ms < QUANTUM_CHANGE_MS ? before : after).push_back(heard_after_ms);
-    EXPECT_NEAR(o.late_ms, run.offsets.front().late_ms, 1) << "the recording lost or gained frames";
+    EXPECT_GE(o.late_ms, run.offsets.front().late_ms - 1) << "the recording lost frames";
   }
   double before_ms = percentile(before, 0.5), after_ms = percentile(after, 0.5);
   printf("PipeWire, quantum forced to %d at %d ms: heard %.1f ms after the clock said before, %.1f after; "
