@@ -713,16 +713,41 @@ TEST(SoundServer, PipeWireWithoutASessionManagerThePictureGoesOnInTime) {
 enum { STEADY_READ_MS = 16, STEADY_FOR_S = 12 };
 static std::string steady_server_address;
 
+// `body`'s line from a child while the server's sink is recorded, the server stopped after; ""
+// when the recording never started.
+static std::string child_line_recorded(Server *server, void (*body)(char *line, size_t size), double limit) {
+  Recorder recorder = recorder_spawn(*server);
+  char byte = 0;
+  int recording = read(recorder.ready, &byte, 1) == 1;
+  EXPECT_TRUE(recording) << file_bytes(server->dir + "/server.log");
+  std::string line = recording ? child_line(body, limit) : "";
+  close(recorder.stop);
+  close(recorder.ready);
+  int status = 0;
+  child_wait(recorder.pid, 60, &status);
+  server_stop(server);
+  return line;
+}
+
+// In a child: the sound chosen among the server at `address` and the others, the music opened
+// and started at once, as the demo does after its loading screen.
+static std::vector<unsigned char> child_music;
+
+static SoundStream *music_started_at_once(const std::string &address) {
+  setenv("PULSE_SERVER", address.c_str(), 1);
+  unsetenv("PIPEWIRE_REMOTE");
+  child_music = asset_bytes("music.ogg");
+  sound_init(44100);
+  SoundStream *stream = sound_stream_open(child_music.data(), (unsigned)child_music.size());
+  sound_stream_play(stream);
+  return stream;
+}
+
 // In a child: the sound chosen, the music opened and started at once, the position read every
 // 16 ms, a frame's time: after it first moved, the most reads in a row that found it standing
 // still, and its largest step beyond the clock's, in ms.
 static void steady_run(char *line, size_t size) {
-  setenv("PULSE_SERVER", steady_server_address.c_str(), 1);
-  unsetenv("PIPEWIRE_REMOTE");
-  std::vector<unsigned char> ogg = asset_bytes("music.ogg");
-  sound_init(44100);
-  SoundStream *stream = sound_stream_open(ogg.data(), (unsigned)ogg.size());
-  sound_stream_play(stream);
+  SoundStream *stream = music_started_at_once(steady_server_address);
   double start = now_seconds(), last_at = -1, jump = 0;
   uint32_t last_ms = 0;
   int still = 0, stall = 0;
@@ -746,16 +771,8 @@ static void steady_run(char *line, size_t size) {
 TEST(SoundServer, PulseAudioStartedAtOnceThePositionNeverStallsOrJumps) {
   Server server = {temp_dir(), {0}, 0};
   server_start(&server, pulseaudio_server);
-  Recorder recorder = recorder_spawn(server);  // the sink the stream plays into
-  char byte = 0;
-  ASSERT_EQ(read(recorder.ready, &byte, 1), 1) << file_bytes(server.dir + "/server.log");
   steady_server_address = server_address(server);
-  std::string line = child_line(steady_run, 60);
-  close(recorder.stop);
-  close(recorder.ready);
-  int status = 0;
-  child_wait(recorder.pid, 60, &status);
-  server_stop(&server);
+  std::string line = child_line_recorded(&server, steady_run, 60);
   int stall = -1;
   double jump = -1;
   unsigned last_ms = 0;
@@ -783,13 +800,8 @@ static int quantum_force(void) {
 }
 
 static void quantum_run(char *line, size_t size) {
-  setenv("PULSE_SERVER", ("unix:" + quantum_server_dir + "/pulse/native").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", quantum_server_dir.c_str(), 1);
-  unsetenv("PIPEWIRE_REMOTE");
-  std::vector<unsigned char> ogg = asset_bytes("music.ogg");
-  sound_init(44100);
-  SoundStream *stream = sound_stream_open(ogg.data(), (unsigned)ogg.size());
-  sound_stream_play(stream);
+  setenv("XDG_RUNTIME_DIR", quantum_server_dir.c_str(), 1);  // PipeWire's own socket, and pw-metadata's
+  SoundStream *stream = music_started_at_once("unix:" + quantum_server_dir + "/pulse/native");
   FILE *log = fopen((quantum_server_dir + "/frames.txt").c_str(), "w");
   int forced = 0;
   uint32_t ms = 0;
@@ -822,17 +834,9 @@ static double played_by_sink_clock(long frame, long until_frame) {
 static void quantum_change_checked(int frames) {
   Server server = {temp_dir(), {0}, 0};
   server_start(&server, pipewire_server);
-  Recorder recorder = recorder_spawn(server);
-  char byte = 0;
-  ASSERT_EQ(read(recorder.ready, &byte, 1), 1) << file_bytes(server.dir + "/server.log");
   quantum_server_dir = server.dir;
   quantum_frames = frames;
-  std::string line = child_line(quantum_run, 120);
-  close(recorder.stop);
-  close(recorder.ready);
-  int status = 0;
-  child_wait(recorder.pid, 60, &status);
-  server_stop(&server);
+  std::string line = child_line_recorded(&server, quantum_run, 120);
   int forced = 0;
   ASSERT_EQ(sscanf(line.c_str(), "%d", &forced), 1) << line;
   ASSERT_EQ(forced, 1);
