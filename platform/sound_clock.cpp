@@ -17,6 +17,7 @@ static std::atomic<int> clock_mode{CLOCK_FOLLOWS};
 static std::atomic<int> clock_said;                        // the one line was said
 static std::atomic<int64_t> clock_started_ns{-1};          // -1 until the output is asked to play
 static uint32_t clock_last_ms;                             // frame loop only
+static int clock_silence_told;                             // frame loop only
 
 int64_t sound_clock_now_ns(void) {
   int64_t count = 0, hz = 1;
@@ -70,6 +71,7 @@ void sound_clock_end_handed(void) { clock_leave(CLOCK_TO_THE_END, NULL); }
 
 void sound_clock_start(void) {
   clock_started_ns = sound_clock_now_ns();
+  clock_silence_told = 0;
   int64_t heard_us = 0, at_ns = 0;
   clock_read(&heard_us, &at_ns);
   if (heard_us < 0 && clock_mode.load() != CLOCK_FOLLOWS) clock_write(0, clock_started_ns.load());
@@ -81,6 +83,12 @@ void sound_clock_run_free(void) {
 }
 
 int sound_clock_silent(void) { return clock_mode.load(std::memory_order_relaxed) == CLOCK_SILENT; }
+
+int sound_clock_silence_due(void) {
+  if (clock_silence_told || !sound_clock_silent()) return 0;
+  clock_silence_told = 1;
+  return 1;
+}
 
 // 1 when the output, asked to play, gave no reading within the deadline of the start or of its
 // last reading.

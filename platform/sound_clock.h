@@ -23,6 +23,9 @@ void sound_clock_end_handed(void);
 void sound_clock_run_free(void);
 // 1 once the output was lost or stopped answering: what it plays now would be out of step.
 int sound_clock_silent(void);
+// From the frame loop: 1 the first time it asks after the clock left the output since the start,
+// when the output is to be silenced; 0 before and after.
+int sound_clock_silence_due(void);
 int64_t sound_clock_now_ns(void);  // the monotonic clock the pairs are on (the platform's counter)
 
 // The music heard when the frame being drawn reaches the screen, in ms, at most `total_ms` and

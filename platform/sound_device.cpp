@@ -33,7 +33,6 @@ static SDL_AudioDeviceID sound_device;
 static int sound_buffer_frames = SOUND_BUFFER_FRAMES;
 static int sound_buffer_wanted = SOUND_BUFFER_FRAMES;
 static SoundStream *sound_playing;  // read by the backend's thread under its lock
-static int sound_output_stopped;   // the output was silenced once the clock left it
 static int64_t sound_frames_handed; // SDL: frames given to the device since play, silence included
 
 // The music's frames until its end, which is told to the clock once.
@@ -122,7 +121,6 @@ int sound_init(int mix_rate) {
   sound_choice = -1;
   sound_choice_given_up = 0;
   sound_choice_taken = 0;
-  sound_output_stopped = 0;
   sound_choice_until_ns = sound_clock_now_ns() + (int64_t)SOUND_CHOOSE_MS * 1000000;
   sound_choice_stderr = platform_stderr_mute();
   sound_chooser = SDL_CreateThread(sound_chooser_run, "xmas2004-choose", NULL);
@@ -185,10 +183,7 @@ int sound_stream_play(SoundStream *stream) {
 // The music heard when the frame being drawn reaches the screen; the silent clock is the time.
 uint32_t sound_stream_time_ms(SoundStream *stream) {
   if (stream == NULL) return 0;
-  if (sound_clock_silent() && !sound_output_stopped) {
-    sound_silence();  // what it would still play is out of step
-    sound_output_stopped = 1;
-  }
+  if (sound_clock_silence_due()) sound_silence();  // what it would still play is out of step
   return sound_clock_position_ms(stream->total_frames * 1000 / sound_rate, sound_backend != SOUND_SILENT);
 }
 

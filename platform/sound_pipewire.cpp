@@ -19,14 +19,18 @@ static std::atomic<int> pipewire_playing;  // the data thread feeds the stream m
 static int pipewire_closing;
 static int pipewire_opened;                // a loss is said only of a stream that was connected
 static int64_t pipewire_handed;            // frames given to the stream since play; data thread only
+static int64_t pipewire_taken;             // of those, the frames of the buffer the graph takes this cycle
 
-// The frame heard at the graph's last cycle: what was handed less what the stream still queues,
-// what its resampler holds and the delay from the stream to the device.
+// The frame heard at the graph's last cycle: what was handed less the buffer the graph takes in
+// this cycle (the stream hands on what was queued a cycle before), what the stream still queues,
+// what its resampler holds and the delay from the stream to the device. The buffer is as long as
+// the graph's quantum, so a change of quantum moves the frame heard with it.
 static void pipewire_publish(void) {
   pw_time time;
   if (pw_stream_get_time_n(pipewire_stream, &time, sizeof time) < 0 || time.rate.denom == 0 || time.now <= 0) return;
   double delay_s = (double)time.delay * time.rate.num / time.rate.denom;
-  double heard = (double)pipewire_handed - (double)time.queued - (double)time.buffered - delay_s * pipewire_rate;
+  double heard = (double)(pipewire_handed - pipewire_taken) - (double)time.queued - (double)time.buffered -
+                 delay_s * pipewire_rate;
   if (heard < 0) heard = 0;
   sound_clock_publish((int64_t)(heard * 1000000.0 / pipewire_rate), time.now);
 }
@@ -52,6 +56,7 @@ static void pipewire_process(void *unused) {
   if (playing) pipewire_publish();
   pw_stream_queue_buffer(pipewire_stream, buffer);
   pipewire_handed += frames;
+  pipewire_taken = frames;
 }
 
 static void pipewire_state_changed(void *unused, pw_stream_state old, pw_stream_state state, const char *error) {
@@ -140,6 +145,7 @@ int sound_pipewire_open(int rate) {
 void sound_pipewire_play(void) {
   pw_thread_loop_lock(pipewire_loop);
   pipewire_handed = 0;
+  pipewire_taken = 0;
   pipewire_playing = 1;
   pw_stream_set_active(pipewire_stream, true);
   pw_thread_loop_unlock(pipewire_loop);

@@ -42,7 +42,7 @@ static double seconds_now(void) { return sound_clock_now_ns() * 1e-9; }
 
 // In a child: plays the case, reading the position every 10 ms. Reports the longest the position
 // stood still over reads once it moved, in ms, its largest step beyond the clock's, its lag behind
-// the clock since the start at the end, and stderr's path.
+// the clock since the start at the end, how often the output was to be silenced, and stderr's path.
 static void clock_run(char *line, size_t size) {
   std::string stderr_path = temp_dir() + "/stderr.txt";
   freopen(stderr_path.c_str(), "w", stderr);
@@ -51,6 +51,7 @@ static void clock_run(char *line, size_t size) {
   sound_clock_start();
   double start = seconds_now(), last_at = start, moved_at = start, stall = 0, step = 0;
   uint32_t last_ms = 0;
+  int silenced = 0;
   while (seconds_now() - start < clock_case->for_s) {
     double at = seconds_now();
     int reading = (output == STOPS_READING || output == END_HANDED || output == READS_AFTER_LOST) &&
@@ -62,6 +63,7 @@ static void clock_run(char *line, size_t size) {
     if (output == READS_AFTER_LOST && at - start >= 0.5) heard_us += 5000000;
     if (reading) sound_clock_publish(heard_us < 0 ? 0 : heard_us, sound_clock_now_ns());
     uint32_t ms = sound_clock_position_ms(TOTAL_MS, 0);
+    silenced += sound_clock_silence_due();
     if (ms != last_ms && last_ms > 0) stall = std::max(stall, (last_at - moved_at) * 1000.0);
     if (last_ms > 0) step = std::max(step, (ms - last_ms) - (at - last_at) * 1000.0);
     if (ms != last_ms) moved_at = at;
@@ -71,18 +73,20 @@ static void clock_run(char *line, size_t size) {
   }
   double lag = (seconds_now() - start) * 1000.0 - last_ms;
   fflush(stderr);
-  snprintf(line, size, "%.1f %.1f %.1f %s", stall, step, lag, stderr_path.c_str());
+  snprintf(line, size, "%.1f %.1f %.1f %d %s", stall, step, lag, silenced, stderr_path.c_str());
 }
 
 // Whatever the output does, the position moves at the clock's pace once it has started, never
-// stands still or jumps, and one line says why when the output is left.
+// stands still or jumps, and one line says why when the output is left, which is silenced once.
 TEST(SoundClock, ThePositionAlwaysMovesAndSaysOnceWhenItLeavesTheOutput) {
   for (const ClockCase &c : clock_cases) {
     clock_case = &c;
     std::string line = child_line(clock_run, 30);
     double stall = -1, step = -1, lag = -1;
+    int silenced = -1;
     char stderr_path[200] = {0};
-    ASSERT_EQ(sscanf(line.c_str(), "%lf %lf %lf %199s", &stall, &step, &lag, stderr_path), 4) << c.name << line;
+    ASSERT_EQ(sscanf(line.c_str(), "%lf %lf %lf %d %199s", &stall, &step, &lag, &silenced, stderr_path), 5)
+        << c.name << line;
     printf("%s: stood still %.1f ms, stepped %.1f ms beyond the clock, %.1f ms behind\n", c.name,
            stall, step, lag);
     if (c.output != NEVER_READS) {
@@ -92,5 +96,6 @@ TEST(SoundClock, ThePositionAlwaysMovesAndSaysOnceWhenItLeavesTheOutput) {
     EXPECT_NEAR(lag, c.lag_ms + (c.output == NEVER_READS || c.output == LOST_BEFORE_START ? 0 : 200), 60)
         << c.name;
     EXPECT_EQ(file_bytes(stderr_path), c.line) << c.name;
+    EXPECT_EQ(silenced, c.line[0] != 0 ? 1 : 0) << c.name;  // the output left is silenced, once
   }
 }

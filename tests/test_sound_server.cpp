@@ -318,12 +318,13 @@ struct Offset {
   double read_ms;  // heard minus the moment the position was read: positive when the picture runs ahead
   double seen_ms;  // heard minus the moment the frame was on the screen
   double late_ms;  // how much later than an unbroken playback from its first sound it was heard
+  long found;      // where it was found in the recording
 };
 
 // Each event is looked for around where the recording was when the demo showed it: stalls in the
 // server can delay the sound by more than a search window over a run.
 static std::vector<Offset> offsets_measured(const FrameLog &log, const std::vector<float> &music,
-                                            const std::vector<float> &rec, double end_ms, long *last_found) {
+                                            const std::vector<float> &rec, double end_ms) {
   std::vector<Offset> offsets;
   long start = first_sound(rec) - first_sound(music);
   for (long event : events_picked(file_bytes(XMAS_ASSET_DIR "/music_events.txt"), end_ms)) {
@@ -335,8 +336,7 @@ static std::vector<Offset> offsets_measured(const FrameLog &log, const std::vect
     if (found < 0) continue;
     double heard = played_time(found);
     offsets.push_back({event * 1000.0 / RATE, (heard - read_at) * 1000.0, (heard - seen_at) * 1000.0,
-                       (found - event - start) * 1000.0 / RATE});
-    *last_found = found;
+                       (found - event - start) * 1000.0 / RATE, found});
   }
   return offsets;
 }
@@ -388,16 +388,20 @@ static Dropouts dropouts_counted(const std::vector<float> &music, const std::vec
 
 // --- the load beside the demo, and the runs ---
 
-// stress-ng in a process group of its own, which dies with this test's process.
-static pid_t load_spawn(void) {
+// The load: stress-ng beside a build of the demo's own sources, compiled over and over into a
+// folder of the test's, all in a process group of its own, which dies with this test's process.
+static pid_t load_spawn(const std::string &dir) {
+  std::string build = "cd '" XMAS_ASSET_DIR "/..' && while :; do for f in scenes/*.cpp gfx/*.cpp; do "
+                      "c++ -std=gnu++17 -O2 -I. -c \"$f\" -o '" + dir + "/load.o' || exit 1; done; done";
+  std::string command = "stress-ng --cpu 6 --vm 2 --vm-bytes 256M & " + build;
   fflush(stdout);
   pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     freopen("/dev/null", "w", stdout);
-    freopen("/dev/null", "w", stderr);
-    execlp("stress-ng", "stress-ng", "--cpu", "6", "--vm", "2", "--vm-bytes", "256M", (char *)NULL);
+    freopen((dir + "/load.log").c_str(), "w", stderr);
+    execl("/bin/sh", "sh", "-c", command.c_str(), (char *)NULL);
     _exit(127);
   }
   setpgid(pid, pid);
@@ -478,7 +482,7 @@ static Run run_demo(Server *server, const DemoPlan &plan, int loaded) {
   char byte = 0;
   int recording = plan.recorded ? read(recorder.ready, &byte, 1) == 1 : server_sockets_ready(*server);
   EXPECT_TRUE(recording) << file_bytes(server->dir + "/server.log");
-  pid_t load = loaded && recording ? load_spawn() : -1;
+  pid_t load = loaded && recording ? load_spawn(server->dir) : -1;
   if (recording) {
     EXPECT_EQ(write(demo.go, "g", 1), 1);
   }
@@ -514,9 +518,10 @@ static Run run_demo(Server *server, const DemoPlan &plan, int loaded) {
 static void run_measure(Run *run, const Server &server, double end_ms) {
   record_load(server);
   std::vector<float> music = music_mono(asset_bytes("music.ogg")), rec = recorded_mono();
-  long last_found = -1;
-  run->offsets = offsets_measured(run->log, music, rec, end_ms, &last_found);
-  run->dropouts = dropouts_counted(music, rec, run->offsets, last_found);
+  run->offsets = offsets_measured(run->log, music, rec, end_ms);
+  // The whole recording: a run whose frames came too far apart to match many events still
+  // has every dropout counted (a silence that never ends, after the sound stopped, is none).
+  run->dropouts = dropouts_counted(music, rec, run->offsets, (long)rec.size());
   long last = -1;
   for (long i = (long)rec.size() - 1; i >= 0 && last < 0; i--)
     if (rec[i] != 0) last = i;
@@ -555,19 +560,26 @@ static void figures_print(const char *name, const char *as, const Figures &f) {
          name, as, f.events, f.music_s, f.median, f.p5, f.p95, f.p95 - f.p5, f.drift);
 }
 
-// The music measured: 75 s, or XMAS_SYNC_MUSIC_MS (the whole run is 222 s).
-static uint32_t sync_end_ms(void) {
+// The music measured: 75 s quiet, or XMAS_SYNC_MUSIC_MS; under load, the whole run, which the
+// demo ends by itself at its closing entry.
+enum { QUIET_RUNS = 3, PAST_THE_END_MS = 240000 };
+
+static uint32_t sync_end_ms(int loaded) {
   const char *asked = getenv("XMAS_SYNC_MUSIC_MS");
+  if (loaded) return PAST_THE_END_MS;
   return asked != NULL && atoi(asked) > 0 ? (uint32_t)atoi(asked) : 75000;
 }
 
-// The goals, as seen: over at least 60 s of music, the median offset within 3 ms, p95 - p5 at
-// most 8 ms and the first and last 10 s no more than 3 ms apart; no dropout. Quiet, in the steady
-// span: the median within 3 ms and no event seen more than a frame late.
+// Every run: no dropout, nothing behind by more than 10 ms, nothing said. Quiet, in the steady
+// span, where the frames come at the display's pace: the median as seen within 3 ms and no event
+// seen more than a frame late. Under load (stress-ng beside a build), the whole run, which the
+// demo ends by itself. The figures over the whole span are printed: there the picture is as
+// late as the renderer draws the opening entries (50 to 120 ms a frame on llvmpipe), which says
+// how fast the machine draws, not where the clock is.
 static void sync_checked(const ServerSetup &c, int loaded) {
   Server server = {temp_dir(), {0}, 0};
   server_start(&server, c);
-  DemoPlan plan = {JUST_PLAY, sync_end_ms(), 1, 600};
+  DemoPlan plan = {JUST_PLAY, sync_end_ms(loaded), 1, 600};
   Run run = run_demo(&server, plan, loaded);
   EXPECT_EQ(run.exit_code, 0) << run.said;
   EXPECT_EQ(run.said, "");
@@ -583,13 +595,11 @@ static void sync_checked(const ServerSetup &c, int loaded) {
          steady.median, steady.latest, steady.earliest);
   printf("%s: %d dropouts (longest %.1f ms), fell behind %.1f ms (%s)\n", name, run.dropouts.count,
          run.dropouts.longest_ms, run.dropouts.behind_ms, server.dir.c_str());
-  EXPECT_GE(seen.events, 40);
-  EXPECT_GE(seen.music_s, 60);
-  EXPECT_LE(fabs(seen.median), 3);
-  EXPECT_LE(seen.p95 - seen.p5, 8);
-  EXPECT_LE(fabs(seen.drift), 3);
   EXPECT_EQ(run.dropouts.count, 0);
   EXPECT_LE(run.dropouts.behind_ms, 10);
+  if (loaded) {
+    EXPECT_LT(run.log.escape_at, 0) << "the demo did not end by itself";
+  }
   if (plan.end_ms >= STEADY_TO_MS && !loaded) {
     EXPECT_GE(steady.events, 10);
     EXPECT_LE(fabs(steady.median), 3);
@@ -597,10 +607,14 @@ static void sync_checked(const ServerSetup &c, int loaded) {
   }
 }
 
-TEST(SoundServer, PulseAudioPlaysEachEventWhenTheDemoShowsIt) { sync_checked(pulseaudio_server, 0); }
-TEST(SoundServer, PipeWirePlaysEachEventWhenTheDemoShowsIt) { sync_checked(pipewire_server, 0); }
-TEST(SoundServer, PulseAudioUnderLoadNeverRunsDryAndStaysInStep) { sync_checked(pulseaudio_server, 1); }
-TEST(SoundServer, PipeWireUnderLoadNeverRunsDryAndStaysInStep) { sync_checked(pipewire_server, 1); }
+TEST(SoundServer, PulseAudioPlaysEachEventWhenTheDemoShowsIt) {
+  for (int run = 0; run < QUIET_RUNS; run++) sync_checked(pulseaudio_server, 0);
+}
+TEST(SoundServer, PipeWirePlaysEachEventWhenTheDemoShowsIt) {
+  for (int run = 0; run < QUIET_RUNS; run++) sync_checked(pipewire_server, 0);
+}
+TEST(SoundServer, PulseAudioUnderLoadNeverRunsDryAndStaysInStepToTheEnd) { sync_checked(pulseaudio_server, 1); }
+TEST(SoundServer, PipeWireUnderLoadNeverRunsDryAndStaysInStepToTheEnd) { sync_checked(pipewire_server, 1); }
 
 // --- the server killed mid-run, and Esc ---
 
@@ -699,16 +713,41 @@ TEST(SoundServer, PipeWireWithoutASessionManagerThePictureGoesOnInTime) {
 enum { STEADY_READ_MS = 16, STEADY_FOR_S = 12 };
 static std::string steady_server_address;
 
+// `body`'s line from a child while the server's sink is recorded, the server stopped after; ""
+// when the recording never started.
+static std::string child_line_recorded(Server *server, void (*body)(char *line, size_t size), double limit) {
+  Recorder recorder = recorder_spawn(*server);
+  char byte = 0;
+  int recording = read(recorder.ready, &byte, 1) == 1;
+  EXPECT_TRUE(recording) << file_bytes(server->dir + "/server.log");
+  std::string line = recording ? child_line(body, limit) : "";
+  close(recorder.stop);
+  close(recorder.ready);
+  int status = 0;
+  child_wait(recorder.pid, 60, &status);
+  server_stop(server);
+  return line;
+}
+
+// In a child: the sound chosen among the server at `address` and the others, the music opened
+// and started at once, as the demo does after its loading screen.
+static std::vector<unsigned char> child_music;
+
+static SoundStream *music_started_at_once(const std::string &address) {
+  setenv("PULSE_SERVER", address.c_str(), 1);
+  unsetenv("PIPEWIRE_REMOTE");
+  child_music = asset_bytes("music.ogg");
+  sound_init(44100);
+  SoundStream *stream = sound_stream_open(child_music.data(), (unsigned)child_music.size());
+  sound_stream_play(stream);
+  return stream;
+}
+
 // In a child: the sound chosen, the music opened and started at once, the position read every
 // 16 ms, a frame's time: after it first moved, the most reads in a row that found it standing
 // still, and its largest step beyond the clock's, in ms.
 static void steady_run(char *line, size_t size) {
-  setenv("PULSE_SERVER", steady_server_address.c_str(), 1);
-  unsetenv("PIPEWIRE_REMOTE");
-  std::vector<unsigned char> ogg = asset_bytes("music.ogg");
-  sound_init(44100);
-  SoundStream *stream = sound_stream_open(ogg.data(), (unsigned)ogg.size());
-  sound_stream_play(stream);
+  SoundStream *stream = music_started_at_once(steady_server_address);
   double start = now_seconds(), last_at = -1, jump = 0;
   uint32_t last_ms = 0;
   int still = 0, stall = 0;
@@ -732,16 +771,8 @@ static void steady_run(char *line, size_t size) {
 TEST(SoundServer, PulseAudioStartedAtOnceThePositionNeverStallsOrJumps) {
   Server server = {temp_dir(), {0}, 0};
   server_start(&server, pulseaudio_server);
-  Recorder recorder = recorder_spawn(server);  // the sink the stream plays into
-  char byte = 0;
-  ASSERT_EQ(read(recorder.ready, &byte, 1), 1) << file_bytes(server.dir + "/server.log");
   steady_server_address = server_address(server);
-  std::string line = child_line(steady_run, 60);
-  close(recorder.stop);
-  close(recorder.ready);
-  int status = 0;
-  child_wait(recorder.pid, 60, &status);
-  server_stop(&server);
+  std::string line = child_line_recorded(&server, steady_run, 60);
   int stall = -1;
   double jump = -1;
   unsigned last_ms = 0;
@@ -751,4 +782,90 @@ TEST(SoundServer, PulseAudioStartedAtOnceThePositionNeverStallsOrJumps) {
   EXPECT_GE(last_ms, (STEADY_FOR_S - 2) * 1000u);
   EXPECT_LE(stall, 1);  // never still over one frame
   EXPECT_LE(jump, 20);
+}
+
+// --- the graph's quantum changed while the music plays ---
+
+// The position measured without a window: read every 2 ms, so each event's moment is the
+// clock's alone, with no frame's drawing in it.
+enum { QUANTUM_READ_MS = 2, QUANTUM_CHANGE_MS = 8000, QUANTUM_END_MS = 30000 };
+static std::string quantum_server_dir;
+static int quantum_frames;
+
+// The graph made to run every `quantum_frames` from now, as when a client asking for a shorter
+// latency joins; 1 when it was told.
+static int quantum_force(void) {
+  std::string command = "pw-metadata -n settings 0 clock.force-quantum " + std::to_string(quantum_frames);
+  return system((command + " >/dev/null").c_str()) == 0;
+}
+
+static void quantum_run(char *line, size_t size) {
+  setenv("XDG_RUNTIME_DIR", quantum_server_dir.c_str(), 1);  // PipeWire's own socket, and pw-metadata's
+  SoundStream *stream = music_started_at_once("unix:" + quantum_server_dir + "/pulse/native");
+  FILE *log = fopen((quantum_server_dir + "/frames.txt").c_str(), "w");
+  int forced = 0;
+  uint32_t ms = 0;
+  while (log != NULL && ms < QUANTUM_END_MS) {
+    double at = now_seconds();
+    ms = sound_stream_time_ms(stream);
+    fprintf(log, "%.6f %.6f %u\n", at, at, ms);
+    if (!forced && ms >= QUANTUM_CHANGE_MS) forced = quantum_force() ? 1 : -1;
+    clock_sleep_ms(QUANTUM_READ_MS);
+  }
+  if (log != NULL) fclose(log);
+  sound_stream_close(stream);
+  sound_close();
+  snprintf(line, size, "%d %u", forced, ms);
+}
+
+// When each recorded frame was played by the sink's clock, which is the monotonic clock: 1/RATE s
+// after the frame before, from the moment the server's reports gave up to `until_frame`. The
+// reports themselves move with the quantum, as the server's model of its own latency does.
+static double played_by_sink_clock(long frame, long until_frame) {
+  std::vector<double> starts;
+  for (const PlayedAt &p : played_at)
+    if (p.frames > RATE && p.frames < until_frame) starts.push_back(p.sample0);
+  return percentile(starts, 0.5) + (double)frame / RATE;
+}
+
+// Heard minus what the clock said, by the sink's clock, before and after the quantum changed:
+// the same. The recording must have lost no frame for the sink's clock to hold; the stream may
+// fall behind in a cycle the graph runs without it, which the position does not see either way.
+static void quantum_change_checked(int frames) {
+  Server server = {temp_dir(), {0}, 0};
+  server_start(&server, pipewire_server);
+  quantum_server_dir = server.dir;
+  quantum_frames = frames;
+  std::string line = child_line_recorded(&server, quantum_run, 120);
+  int forced = 0;
+  ASSERT_EQ(sscanf(line.c_str(), "%d", &forced), 1) << line;
+  ASSERT_EQ(forced, 1);
+  Run run = {frame_log_read(server.dir + "/frames.txt"), {}, {0, 0, 0}, -1, -1, -1, ""};
+  run_measure(&run, server, QUANTUM_END_MS);
+  offsets_write(run.offsets, server.dir + "/offsets.txt");
+  ASSERT_FALSE(run.offsets.empty());
+  long change_frame = run.offsets.front().found;
+  for (const Offset &o : run.offsets)
+    if (o.music_ms < QUANTUM_CHANGE_MS) change_frame = o.found;
+  std::vector<double> before, after;
+  for (const Offset &o : run.offsets) {
+    double read_at = played_time(o.found) - o.read_ms / 1000;
+    double heard_after_ms = (played_by_sink_clock(o.found, change_frame) - read_at) * 1000;
+    (o.music_ms < QUANTUM_CHANGE_MS ? before : after).push_back(heard_after_ms);
+    EXPECT_GE(o.late_ms, run.offsets.front().late_ms - 1) << "the recording lost frames";
+  }
+  double before_ms = percentile(before, 0.5), after_ms = percentile(after, 0.5);
+  printf("PipeWire, quantum forced to %d at %d ms: heard %.1f ms after the clock said before, %.1f after; "
+         "by the server's reports %.1f and %.1f (%s)\n", frames, QUANTUM_CHANGE_MS, before_ms, after_ms,
+         median_within(run.offsets, &Offset::read_ms, 0, QUANTUM_CHANGE_MS),
+         median_within(run.offsets, &Offset::read_ms, QUANTUM_CHANGE_MS, QUANTUM_END_MS), server.dir.c_str());
+  EXPECT_GE(before.size(), 4u);
+  EXPECT_GE(after.size(), 4u);
+  EXPECT_LE(fabs(after_ms - before_ms), 3);
+}
+
+// The recorder asks the graph for a quantum of 256 frames; the change makes it 8 or 4 times longer.
+TEST(SoundServer, PipeWireQuantumChangedMidRunThePositionStaysWhatIsHeard) {
+  quantum_change_checked(2048);
+  quantum_change_checked(1024);
 }

@@ -42,11 +42,13 @@ static void demo_exec(void) {
   _exit(127);
 }
 
-// Ends the demo with Esc in its window; its exit code, or -1 when it did not end.
+// Ends the demo with Esc in its window; its exit code, or -1 when it did not end. Esc is seen
+// between loading steps, and one step can take many seconds on a busy machine: the limit only
+// catches a demo that never ends.
 static int demo_escaped(const std::string &window, pid_t pid) {
   EXPECT_TRUE(window_key(window, "Escape"));
   int status = -1;
-  return child_wait(pid, 10, &status) >= 0 ? exit_code_of(status) : -1;
+  return child_wait(pid, 60, &status) >= 0 ? exit_code_of(status) : -1;
 }
 
 // --- asked on the terminal ---

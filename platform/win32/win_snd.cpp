@@ -39,7 +39,6 @@ static HANDLE snd_ready;  // set by the sound thread once the device is open or 
 static char snd_reason[160];
 static CRITICAL_SECTION snd_lock;  // guards snd_playing and its decoder
 static SoundStream *snd_playing;
-static int snd_out_of_step;  // the clock left the device: silenced once, for good
 
 // Requests from the frame loop's side to the sound thread.
 static std::atomic<int> snd_want_play, snd_want_silence, snd_want_quit;
@@ -253,10 +252,7 @@ int sound_stream_play(SoundStream *stream) {
 // The music heard when the frame being drawn reaches the screen; the silent clock is the time.
 uint32_t sound_stream_time_ms(SoundStream *stream) {
   if (stream == NULL) return 0;
-  if (sound_clock_silent() && !snd_out_of_step) {
-    sound_silence();  // what the device would still play is out of step
-    snd_out_of_step = 1;
-  }
+  if (sound_clock_silence_due()) sound_silence();  // what the device would still play is out of step
   return sound_clock_position_ms(stream->total_frames * 1000 / snd_rate, snd_audible);
 }
 
