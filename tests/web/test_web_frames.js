@@ -26,6 +26,15 @@ const ENTRY_LIMITS = {
   1: 2.5,
 };
 
+// Firefox draws with Mesa's llvmpipe, as the capture program does: there every entry is held to
+// a hair, so a fault of the layer's shows that SwiftShader's rounding would hide (the entries
+// measured on it came to 0.0001 levels at most).
+const FIREFOX_LIMIT = 0.1;
+
+function entryLimit(entry, browserName) {
+  return browserName === 'firefox' ? FIREFOX_LIMIT : ENTRY_LIMITS[entry] ?? MEAN_LIMIT;
+}
+
 // The two moments of an entry: its contact-sheet frame and two thirds of the way through it.
 function entryMoments(entry) {
   const [start, offset] = SHEET_FRAMES[entry];
@@ -59,9 +68,8 @@ async function browserFrame(page, url, atMs) {
 }
 
 // 1 when the entry's two frames at `at` match; both and their difference are kept in `out`.
-async function checkEntry(entry, at, page, url, capture, out) {
+async function checkEntry(entry, at, page, url, capture, out, limit) {
   const start = SHEET_FRAMES[entry][0];
-  const limit = ENTRY_LIMITS[entry] ?? MEAN_LIMIT;
   const began = Date.now();
   const [native, web] = await Promise.all([nativeFrame(capture, start, at, path.join(out, `native-${entry}`)),
                                            browserFrame(page, url, at)]);
@@ -90,7 +98,7 @@ async function main() {
     page = await tab(viewer.browser);
     for (const entry of entries)
       for (const at of entryMoments(entry)) {
-        if (await checkEntry(entry, at, page, server.url, capture, out)) passed++;
+        if (await checkEntry(entry, at, page, server.url, capture, out, entryLimit(entry, browserName))) passed++;
         else failed++;
       }
   } catch (error) {
