@@ -112,7 +112,7 @@ test('the start question: Yes and Return ask for full screen on the canvas, No a
           assert.equal(await page.evaluate(endLineShown), false);
         }
         if (answer.music) {
-          await until(page, () => XmasAudio.mode() === 'playing' && XmasAudio.positionMs() > 0);
+          await until(page, () => XmasAudio.mode() === 'playing' && XmasAudio.positionMs() > 0, null, 300);
           const {moved, played} = await positionAgainstOutput(page, 2);
           console.log(`in 2 s of wall time the music position moved ${moved} ms, the output ${played.toFixed(0)} ms`);
           assert.ok(moved >= 500, `the music position moved ${moved} ms in 2 s`);
@@ -214,7 +214,7 @@ function median(values) {
 }
 
 test('sound and picture in step: every frame reads within a frame of the AudioContext output, hidden tab included',
-  chromiumOnly('a real output clock (Firefox plays to a mock one) and tabs hidden without a window manager'), async () => {
+  chromiumOnly('under automation Firefox keeps a hidden tab drawing, so there is no return to step'), async () => {
   await withBrowser({}, async (browser) => {
     const page = await open(browser, server.url, '', watchPage);
     await until(page, questionShown);
@@ -336,7 +336,7 @@ async function wholeRun(page, run) {
 }
 
 test('whole runs in the quick mode: from the question to the end line, on the silent clock where sound is refused',
-  chromiumOnly('its autoplay switch'), async (t) => {
+  chromiumOnly('wall time, which the mock output does not keep, and the autoplay switch'), async (t) => {
   for (const run of WHOLE_RUNS) {
     await t.test(run.name, async () => {
       await withBrowser({autoplay: run.autoplay}, async (browser) => {

@@ -24,11 +24,15 @@ const ENTRY_LIMITS = {
   // entry's brightest channel (tests/ff's darkening case shows it alone). It came to 1.55 levels
   // 2 s into the entry (4.4 in green), 0.13 and 0.87 at the two moments checked here.
   1: 2.5,
+  // The pink shell, the same darkening over a brighter room: 2.22 levels at its sheet frame
+  // (every channel near 2, none where the picture is white), 1.31 at two thirds. Firefox, which
+  // draws with Mesa, matches the capture program there to 0.0002.
+  6: 2.5,
 };
 
 // Firefox draws with Mesa's llvmpipe, as the capture program does: there every entry is held to
 // a hair, so a fault of the layer's shows that SwiftShader's rounding would hide (the entries
-// measured on it came to 0.0001 levels at most).
+// measured on it came to 0.0002 levels at most).
 const FIREFOX_LIMIT = 0.1;
 
 function entryLimit(entry, browserName) {
