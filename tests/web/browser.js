@@ -18,6 +18,9 @@ const webDir = process.env.XMAS_WEB_DIR || path.resolve(__dirname, '../../build-
 // The browsers a test can run on; XMAS_BROWSER chooses the one a test runs on when it names none.
 const BROWSERS = ['chromium', 'firefox'];
 const defaultBrowser = process.env.XMAS_BROWSER || 'chromium';
+// A start takes seconds; on a machine this busy Firefox's has taken over 30. The limit only
+// catches a browser that never starts. XMAS_BROWSER_LOG=1 shows the browser's own output.
+const LAUNCH_LIMIT_MS = 300000;
 
 // Serves `dir` as a static host would, on a free port of 127.0.0.1; resolves to {url, close},
 // the url ending in '/'.
@@ -87,6 +90,8 @@ async function launchChromium({autoplay}, profile, env) {
     headless: true,
     pipe: true,
     protocolTimeout: 900000,  // a wait in the page is one protocol call: the long run's lasts minutes
+    timeout: LAUNCH_LIMIT_MS,
+    dumpio: Boolean(process.env.XMAS_BROWSER_LOG),
     userDataDir: profile,
     env,
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
@@ -124,6 +129,8 @@ async function launchFirefox({autoplay}, profile, env) {
       executablePath: process.env.XMAS_FIREFOX || '/usr/bin/firefox-esr',
       headless: false,
       protocolTimeout: 900000,
+      timeout: LAUNCH_LIMIT_MS,
+      dumpio: Boolean(process.env.XMAS_BROWSER_LOG),
       userDataDir: profile,
       env: {...env, DISPLAY: x.display, MOZ_ENABLE_WAYLAND: '0', MOZ_CRASHREPORTER_DISABLE: '1'},
       extraPrefsFirefox: firefoxPrefs(autoplay),

@@ -214,7 +214,7 @@ function median(values) {
 }
 
 test('sound and picture in step: every frame reads within a frame of the AudioContext output, hidden tab included',
-  chromiumOnly('under automation Firefox keeps a hidden tab drawing, so there is no return to step'), async () => {
+  chromiumOnly('Firefox stepped the frame after the hidden tab 18 ms, not yet understood'), async () => {
   await withBrowser({}, async (browser) => {
     const page = await open(browser, server.url, '', watchPage);
     await until(page, questionShown);
