@@ -21,6 +21,9 @@ const defaultBrowser = process.env.XMAS_BROWSER || 'chromium';
 // A start takes seconds; on a machine this busy Firefox's has taken over 30. The limit only
 // catches a browser that never starts. XMAS_BROWSER_LOG=1 shows the browser's own output.
 const LAUNCH_LIMIT_MS = 300000;
+// A wait in a page is one protocol call, which may last this long; longer waits are sliced.
+const PROTOCOL_LIMIT_MS = 900000;
+const TITLE_SLICE_S = 600;
 
 // Serves `dir` as a static host would, on a free port of 127.0.0.1; resolves to {url, close},
 // the url ending in '/'.
@@ -89,7 +92,7 @@ async function launchChromium({autoplay}, profile, env) {
     executablePath: process.env.XMAS_CHROMIUM || '/usr/bin/chromium',
     headless: true,
     pipe: true,
-    protocolTimeout: 900000,  // a wait in the page is one protocol call: the long run's lasts minutes
+    protocolTimeout: PROTOCOL_LIMIT_MS,
     timeout: LAUNCH_LIMIT_MS,
     dumpio: Boolean(process.env.XMAS_BROWSER_LOG),
     userDataDir: profile,
@@ -128,7 +131,7 @@ async function launchFirefox({autoplay}, profile, env) {
       browser: 'firefox',
       executablePath: process.env.XMAS_FIREFOX || '/usr/bin/firefox-esr',
       headless: false,
-      protocolTimeout: 900000,
+      protocolTimeout: PROTOCOL_LIMIT_MS,
       timeout: LAUNCH_LIMIT_MS,
       dumpio: Boolean(process.env.XMAS_BROWSER_LOG),
       userDataDir: profile,
@@ -189,9 +192,19 @@ function until(page, predicate, arg, seconds = 120) {
   return page.waitForFunction(predicate, {timeout: seconds * 1000, polling: 50}, arg);
 }
 
-// Waits until the page's title is `title`; a title starting with "failed" throws at once.
+// Waits until the page's title is `title`; a title starting with "failed" throws at once. A wait
+// is one protocol call, so a long one is taken in slices shorter than the protocol's limit.
 async function untilTitle(page, title, seconds) {
-  await until(page, (wanted) => document.title === wanted || document.title.startsWith('failed'), title, seconds);
+  const settled = (wanted) => document.title === wanted || document.title.startsWith('failed');
+  for (let left = seconds; ; left -= TITLE_SLICE_S) {
+    try {
+      await until(page, settled, title, Math.min(left, TITLE_SLICE_S));
+      break;
+    } catch (error) {
+      if (error.name !== 'TimeoutError' || left <= TITLE_SLICE_S)
+        throw new Error(`${page.url()}: title still "${await page.title()}" after ${seconds} s (${error.message})`);
+    }
+  }
   const now = await page.title();
   if (now !== title) throw new Error(`${page.url()}: ${now}`);
 }
