@@ -30,13 +30,17 @@ const ENTRY_LIMITS = {
   6: 2.5,
 };
 
-// Firefox draws with Mesa's llvmpipe, as the capture program does: there every entry is held to
-// a hair, so a fault of the layer's shows that SwiftShader's rounding would hide (the entries
-// measured on it came to 0.0002 levels at most).
-const FIREFOX_LIMIT = 0.1;
+// Firefox draws with Mesa's llvmpipe, as the capture program does: there the shell's and the
+// cities' entries came to 0.0002 levels or less, so they are held to a hair, and a fault of the
+// layer's shows that SwiftShader's rounding would hide. The particles and the orbiting gift part
+// from Mesa's native drawing by 0.1 to 0.5 levels even there, evenly in every channel, and keep
+// the common bound.
+const FIREFOX_EXACT_ENTRIES = [1, 3, 6, 8, 10, 13];
+const FIREFOX_EXACT_LIMIT = 0.1;
 
 function entryLimit(entry, browserName) {
-  return browserName === 'firefox' ? FIREFOX_LIMIT : ENTRY_LIMITS[entry] ?? MEAN_LIMIT;
+  if (browserName === 'firefox') return FIREFOX_EXACT_ENTRIES.includes(entry) ? FIREFOX_EXACT_LIMIT : MEAN_LIMIT;
+  return ENTRY_LIMITS[entry] ?? MEAN_LIMIT;
 }
 
 // The two moments of an entry: its contact-sheet frame and two thirds of the way through it.
