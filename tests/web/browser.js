@@ -104,7 +104,8 @@ async function launchChromium({autoplay}, profile, env) {
 }
 
 // Firefox's preferences: WebGL on Mesa's software renderer, sound through a mock output that
-// plays in time to nowhere, and the autoplay policy asked for. Canvas read-backs are left exact.
+// plays to nowhere on a clock of its own, and autoplay allowed or blocked as asked (blocked, the
+// page answered by a script never fell back to its silent clock). Canvas read-backs are left exact.
 function firefoxPrefs(autoplay) {
   const gesture = autoplay !== 'no-user-gesture-required';
   return {
