@@ -2,9 +2,9 @@
 // usage: node bench_web.js BUILD_WEB_DIR CAPTURE_EXE [FPS]; needs a display for the capture program
 'use strict';
 const childProcess = require('child_process');
-const {serve, Browser} = require('./browser');
+const {serve, launch, open, untilTitle} = require('./browser');
 
-const PAGE_LIMIT_MS = 3 * 3600 * 1000;  // only catches a hung page
+const PAGE_LIMIT_S = 3 * 3600;  // only catches a hung page
 
 // {entry: median ms} from the capture program's --bench report.
 function nativeBench(capture, fps) {
@@ -18,15 +18,15 @@ function nativeBench(capture, fps) {
 }
 
 async function webBench(buildWeb, fps) {
-  const {server, url} = await serve(buildWeb);
-  const browser = new Browser();
+  const server = await serve(buildWeb);
+  const viewer = await launch({browser: 'chromium'});
   try {
-    const page = await browser.open();
-    await page.load(`${url}/index.html?bench&fps=${fps}`, 'bench done', PAGE_LIMIT_MS);
-    return await page.evaluate('window.benchResult');
+    const page = await open(viewer.browser, server.url, `?bench&fps=${fps}`);
+    await untilTitle(page, 'bench done', PAGE_LIMIT_S);
+    return await page.evaluate(() => window.benchResult);
   } finally {
-    await browser.close();
-    server.close();
+    await viewer.close();
+    await server.close();
   }
 }
 

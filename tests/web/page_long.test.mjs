@@ -1,7 +1,7 @@
 // page_long.test.mjs -- the whole demo in the page on the silent clock, from the question to the end line
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {serve, launch, open, until} from './browser.mjs';
+import {serve, launch, open, until} from './browser.js';
 
 const CLOSING_MS = 222039;
 
