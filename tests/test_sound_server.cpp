@@ -830,7 +830,7 @@ static double played_by_sink_clock(long frame, long until_frame) {
 
 // Heard minus what the clock said, by the sink's clock, before and after the quantum changed:
 // the same. The recording must have lost no frame for the sink's clock to hold; the stream may
-// fall behind in a cycle the graph runs without it, which the position does not see either way.
+// fall behind in a cycle the graph runs without it, and the position follows that.
 static void quantum_change_checked(int frames) {
   Server server = {temp_dir(), {0}, 0};
   server_start(&server, pipewire_server);
