@@ -2,6 +2,7 @@
 #include "tests/sound_recording.h"
 #include "platform/vorbis_memory.h"
 #include "tests/processes.h"
+#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -110,20 +111,18 @@ double percentile(std::vector<double> values, double p) {
   return values[(size_t)(p * (values.size() - 1) + 0.5)];
 }
 
-double played_time(long frame) {
-  std::vector<double> near;
+double recording_started(long from, long to) {
+  std::vector<double> starts;
   for (const PlayedAt &p : played_at)
-    if (labs(p.frames - frame) < RATE) near.push_back(p.sample0);
-  if (near.empty())
-    for (const PlayedAt &p : played_at) near.push_back(p.sample0);
-  return percentile(near, 0.5) + (double)frame / RATE;
+    if (p.frames > from && p.frames < to) starts.push_back(p.sample0);
+  if (starts.empty())
+    for (const PlayedAt &p : played_at) starts.push_back(p.sample0);
+  return percentile(starts, 0.5);
 }
 
-long recorded_frame_at(double at) {
-  std::vector<double> starts;
-  for (const PlayedAt &p : played_at) starts.push_back(p.sample0);
-  return (long)((at - percentile(starts, 0.5)) * RATE);
-}
+double played_time(long frame) { return recording_started(frame - RATE, frame + RATE) + (double)frame / RATE; }
+
+long recorded_frame_at(double at) { return (long)((at - recording_started(LONG_MIN, LONG_MAX)) * RATE); }
 
 std::vector<float> music_mono(const std::vector<unsigned char> &ogg) {
   VorbisMemory vorbis = {ogg.data(), (unsigned)ogg.size(), 0, {}};

@@ -23,6 +23,9 @@ int record_start(void);              // 1 when the recording stream was asked fo
 int record_flowing(double limit);    // 1 once the monitor's samples arrive, within `limit` seconds
 void record_stop(void);
 std::vector<float> recorded_mono(void);  // left plus right
+// The now_seconds() time the recording's frame 0 was played, by the median of the server's reports
+// taken while frames `from` to `to` (both excluded) were recorded; by all reports when none was.
+double recording_started(long from, long to);
 // The now_seconds() time the recording's frame `frame` was played, from the server's reports in
 // the second around it: the sink's clock need not keep the monotonic clock's pace over a run.
 double played_time(long frame);

@@ -822,10 +822,7 @@ static void quantum_run(char *line, size_t size) {
 // after the frame before, from the moment the server's reports gave up to `until_frame`. The
 // reports themselves move with the quantum, as the server's model of its own latency does.
 static double played_by_sink_clock(long frame, long until_frame) {
-  std::vector<double> starts;
-  for (const PlayedAt &p : played_at)
-    if (p.frames > RATE && p.frames < until_frame) starts.push_back(p.sample0);
-  return percentile(starts, 0.5) + (double)frame / RATE;
+  return recording_started(RATE, until_frame) + (double)frame / RATE;
 }
 
 // Heard minus what the clock said, by the sink's clock, before and after the quantum changed:
