@@ -30,3 +30,8 @@ int common_temp_beside(const char *path, char *temp, int temp_size) {
   chmod(temp, 0666 & ~mask);  // the finished file gets the usual permissions, not mkstemp's
   return 1;
 }
+
+// Windows renames no file over another: the old one goes first there.
+int common_rename_over(const char *from, const char *to) {
+  return rename(from, to) == 0 || (remove(to) == 0 && rename(from, to) == 0);
+}

@@ -48,7 +48,7 @@ static int sink_png(const CaptureOptions *options, uint32_t music_ms) {
   char path[PATH_MAX];
   snprintf(path, sizeof path, "%s/%06u.png", options->png_dir, music_ms);
   sink_read_back(sink_pixels.data());
-  if (png_write_rgb(path, sink_pixels.data(), CAPTURE_WIDTH, CAPTURE_HEIGHT)) return SINK_NEXT;
+  if (png_write(path, sink_pixels.data(), CAPTURE_WIDTH, CAPTURE_HEIGHT, 3, 1)) return SINK_NEXT;
   fprintf(stderr, "xmas2004-capture: cannot write %s\n", path);
   return SINK_FAILED;
 }
@@ -59,14 +59,11 @@ int sink_frame_take(const CaptureOptions *options, int entry_index, uint32_t mus
   case CAPTURE_VIDEO:
     sink_read_back(sink_pixels.data());
     return video_write_frame(sink_pixels.data()) ? SINK_NEXT : SINK_FAILED;
-  case CAPTURE_PNG:
-  case CAPTURE_GRAB:
-    break;
+  case CAPTURE_PNG: break;
   default: return SINK_NEXT;
   }
   if (!sink_wanted(options, music_ms)) return SINK_NEXT;
-  if (options->mode == CAPTURE_GRAB) sink_read_back(options->grab_pixels);
-  else if (sink_png(options, music_ms) == SINK_FAILED) return SINK_FAILED;
+  if (sink_png(options, music_ms) == SINK_FAILED) return SINK_FAILED;
   return sink_at_advance(options, music_ms);
 }
 
@@ -77,6 +74,5 @@ void sink_frame_end(const CaptureOptions *options) {
 int sink_close(const CaptureOptions *options, int rendered) {
   if (options->mode == CAPTURE_VIDEO) return video_close(rendered);
   if (options->mode == CAPTURE_BENCH) return rendered && bench_report(stdout);
-  if (options->mode == CAPTURE_GRAB) return rendered && sink_next_at == options->at_ms.size();
   return rendered;
 }

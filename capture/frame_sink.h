@@ -1,4 +1,4 @@
-// frame_sink.h -- where rendered frames go: PNG files, the video pipe, the benchmark or memory
+// frame_sink.h -- where rendered frames go: PNG files, the video pipe or the benchmark
 #pragma once
 #include "capture/options.h"
 #include <stdint.h>

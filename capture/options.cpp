@@ -16,7 +16,7 @@ static const char *const usage =
     "          --video FILE.{mp4,mkv,webm,webp} [--scale N] [--lossless] |\n"
     "          --sheet FILE.png [--sheet-entries E[,E...]] [--sheet-offset MS]] [--no-pbuffers]";
 
-static const char *const mode_names[] = {"", "--png", "--video", "--bench", "--sheet", ""};
+static const char *const mode_names[] = {"", "--png", "--video", "--bench", "--sheet"};
 
 static const char *const video_extensions[] = {".mp4", ".mkv", ".webm", ".webp"};
 
@@ -191,7 +191,6 @@ static void options_defaults(CaptureOptions *options) {
   options->at_ms.clear();
   options->sheet_entries.clear();
   options->sheet_offset_ms = -1;
-  options->grab_pixels = NULL;
   options->no_pbuffers = 0;
 }
 

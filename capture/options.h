@@ -4,8 +4,8 @@
 
 enum { CAPTURE_WIDTH = 640, CAPTURE_HEIGHT = 480, TIMELINE_END_MS = 222039, SHEET_ENTRY_COUNT = 20 };
 
-// What happens to the rendered frames. CAPTURE_GRAB is internal: one sheet cell into memory.
-enum CaptureMode { CAPTURE_NONE, CAPTURE_PNG, CAPTURE_VIDEO, CAPTURE_BENCH, CAPTURE_SHEET, CAPTURE_GRAB };
+// What happens to the rendered frames.
+enum CaptureMode { CAPTURE_NONE, CAPTURE_PNG, CAPTURE_VIDEO, CAPTURE_BENCH, CAPTURE_SHEET };
 
 struct CaptureOptions {
   int fps;
@@ -20,7 +20,6 @@ struct CaptureOptions {
   std::vector<long> at_ms;          // frames wanted, sorted; empty means every frame
   std::vector<long> sheet_entries;  // timeline entries on the sheet, in order
   long sheet_offset_ms;             // -1: each entry's own offset from the sheet's table
-  unsigned char *grab_pixels;       // CAPTURE_GRAB: where the frame at at_ms[0] goes
   int no_pbuffers;                  // render targets as framebuffer objects even where pbuffers exist
 };
 

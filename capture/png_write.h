@@ -1,7 +1,6 @@
-// png_write.h -- writes captured frames and the contact sheet as PNG files
+// png_write.h -- the one PNG writer of the capture program, its tests and the asset tools
 #pragma once
 
-// Writes an RGB image whose rows are stored bottom row first, as GL reads them; 1 on success.
-int png_write_rgb(const char *path, const unsigned char *rgb, int width, int height);
-// Writes an RGB image whose rows are stored top row first; 1 on success.
-int png_write_rgb_top_down(const char *path, const unsigned char *rgb, int width, int height);
+// Writes width x height 8-bit pixels of `channels` channels (1 grey, 3 RGB, 4 RGBA), their rows
+// stored top row first, or bottom row first as GL reads frames when `bottom_first`; 1 on success.
+int png_write(const char *path, const unsigned char *pixels, int width, int height, int channels, int bottom_first);

@@ -150,7 +150,7 @@ void sheet_add(const CaptureOptions *options, int cell, const unsigned char *fra
 int sheet_write(const char *path) {
   char temp[PATH_MAX];
   if (!common_temp_beside(path, temp, sizeof temp)) return sheet_error("cannot make a temporary file beside the sheet", 1);
-  if (png_write_rgb_top_down(temp, sheet_grid.rgb.data(), sheet_grid.width, sheet_grid.height) && rename(temp, path) == 0) return 0;
+  if (png_write(temp, sheet_grid.rgb.data(), sheet_grid.width, sheet_grid.height, 3, 0) && common_rename_over(temp, path)) return 0;
   unlink(temp);
   return sheet_error("cannot write the sheet", 1);
 }

@@ -3,19 +3,13 @@
 #include "capture/common.h"
 #include "capture/progress.h"
 #include "assets/assets.h"
+#include "platform/platform.h"
 #include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
-#include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 enum { VIDEO_MAX_ARGS = 64 };
 
@@ -51,11 +45,10 @@ static const VideoContainer video_containers[] = {
    {NULL}, 0},
 };
 
-static pid_t video_pid = -1;
-static int video_fd = -1;        // the write end of ffmpeg's standard input
-static int video_music_fd = -1;  // the soundtrack, as a file ffmpeg can seek in
-static int video_broken;         // ffmpeg stopped reading
-static char video_temp[PATH_MAX];
+static ProcessPipe *video_pipe;    // ffmpeg's standard input
+static int video_broken;           // ffmpeg stopped reading
+static char video_temp[PATH_MAX];  // the video until it is complete
+static char video_music[PATH_MAX]; // the soundtrack, as a file ffmpeg can seek in, beside the video
 static const char *video_path;
 static long video_done;
 
@@ -74,7 +67,7 @@ static const VideoContainer *video_container_for(const char *path, int lossless)
 struct VideoArgs {
   const char *argv[VIDEO_MAX_ARGS];
   int count;
-  char fps[16], seek[32], length[32], music[32], filter[64];
+  char fps[16], seek[32], length[32], filter[64];
 };
 
 static void args_add(VideoArgs *args, const char *const *list) {
@@ -91,7 +84,7 @@ static void video_filter(VideoArgs *args, int scale) {
 
 // The soundtrack from `music`, cut to the range, beside the picture; nothing for a silent format.
 static void video_args_sound(VideoArgs *args, const VideoContainer *container, long start_ms) {
-  const char *input[] = {"-ss", args->seek, "-t", args->length, "-i", args->music, "-map", "0:v:0", "-map", "1:a:0", NULL};
+  const char *input[] = {"-ss", args->seek, "-t", args->length, "-i", video_music, "-map", "0:v:0", "-map", "1:a:0", NULL};
   const char *copy[] = {"-c:a", "copy", NULL};
   const char *picture_only[] = {"-map", "0:v:0", NULL};
   if (container->audio[0] == NULL) {
@@ -108,7 +101,6 @@ static void video_args_build(VideoArgs *args, const VideoContainer *container, c
   snprintf(args->fps, sizeof args->fps, "%d", options->fps);
   snprintf(args->seek, sizeof args->seek, "%ld.%03ld", start_ms / 1000, start_ms % 1000);
   snprintf(args->length, sizeof args->length, "%.6f", (double)frame_total / options->fps);
-  snprintf(args->music, sizeof args->music, "/dev/fd/%d", video_music_fd);
   video_filter(args, options->video_scale);
   const char *input[] = {"ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error", "-y",
                          "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", "640x480",
@@ -123,17 +115,14 @@ static void video_args_build(VideoArgs *args, const VideoContainer *container, c
   args_add(args, output);
 }
 
-// A memory file holding the embedded soundtrack, inherited by ffmpeg; 1 when made.
-static int video_music_file(void) {
-  video_music_fd = memfd_create("xmas2004-music", 0);
-  if (video_music_fd < 0) return 0;
-  for (unsigned done = 0; done < music_data_size;) {
-    ssize_t wrote = write(video_music_fd, music_data + done, music_data_size - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return 0;
-    done += (unsigned)wrote;
-  }
-  return 1;
+// A hidden file beside the video holding the embedded soundtrack, for ffmpeg; 1 when written.
+static int video_music_file(const char *path) {
+  if (!common_temp_beside(path, video_music, sizeof video_music)) return 0;
+  FILE *file = fopen(video_music, "wb");
+  size_t wrote = file != NULL ? fwrite(music_data, 1, music_data_size, file) : 0;
+  if (file != NULL && fclose(file) == 0 && wrote == music_data_size) return 1;
+  remove(video_music);
+  return 0;
 }
 
 static int video_fail(const char *what, int error) {
@@ -141,27 +130,11 @@ static int video_fail(const char *what, int error) {
   return 0;
 }
 
-// Runs ffmpeg with its standard input on a pipe whose write end stays here; 1 when it started.
-static int video_spawn(const VideoArgs *args) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return video_fail("cannot make a pipe", errno);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-  int error = posix_spawnp(&video_pid, "ffmpeg", &actions, NULL, (char *const *)args->argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[0]);
-  if (error != 0) {
-    close(fds[1]);
-    video_pid = -1;
-    if (error == ENOENT) return video_fail("ffmpeg not found; install the ffmpeg package (scripts/install-deps)", 0);
-    return video_fail("cannot run ffmpeg", error);
-  }
-  video_fd = fds[1];
-  return 1;
+int video_available(void) {
+  if (process_found("ffmpeg")) return 1;
+  fprintf(stderr, "xmas2004-capture: --video needs ffmpeg, and there is none on the PATH\n");
+  return 0;
 }
-
-int video_available(void) { return 1; }
 
 int video_open(const CaptureOptions *options) {
   const char *path = options->video_path;
@@ -170,53 +143,40 @@ int video_open(const CaptureOptions *options) {
   video_path = path;
   video_done = 0;
   video_broken = 0;
-  signal(SIGPIPE, SIG_IGN);  // a dead ffmpeg shows as a failed write, not as our death
-  if (!video_music_file()) return video_fail("cannot hold the soundtrack for ffmpeg", errno);
-  if (!common_temp_beside(path, video_temp, sizeof video_temp)) return video_fail("cannot make a temporary file beside the video", errno);
+  if (!video_music_file(path)) return video_fail("cannot hold the soundtrack for ffmpeg beside the video", errno);
+  if (!common_temp_beside(path, video_temp, sizeof video_temp)) {
+    remove(video_music);
+    return video_fail("cannot make a temporary file beside the video", errno);
+  }
   VideoArgs args;
   video_args_build(&args, container, options);
-  if (!video_spawn(&args)) {
-    unlink(video_temp);
-    return 0;
+  video_pipe = process_pipe_open(args.argv);
+  if (video_pipe == NULL) {
+    remove(video_temp);
+    remove(video_music);
+    return video_fail("cannot run ffmpeg", 0);
   }
   progress_start(options_frame_total(options));
   return 1;
 }
 
 int video_write_frame(const unsigned char *rgb) {
-  size_t size = (size_t)CAPTURE_WIDTH * CAPTURE_HEIGHT * 3;
-  for (size_t done = 0; done < size && !video_broken;) {
-    ssize_t wrote = write(video_fd, rgb + done, size - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) video_broken = 1;
-    else done += (size_t)wrote;
-  }
+  if (!video_broken && !process_pipe_write(video_pipe, rgb, (size_t)CAPTURE_WIDTH * CAPTURE_HEIGHT * 3)) video_broken = 1;
   if (video_broken) return 0;
   progress_update(++video_done);
   return 1;
 }
 
-// ffmpeg's exit status once it has finished; -1 when it did not exit normally.
-static int video_wait(void) {
-  int status = 0;
-  while (waitpid(video_pid, &status, 0) < 0)
-    if (errno != EINTR) return -1;
-  video_pid = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 int video_close(int rendered) {
-  if (video_fd >= 0) close(video_fd);
-  video_fd = -1;
-  int status = video_pid > 0 ? video_wait() : -1;
-  if (video_music_fd >= 0) close(video_music_fd);
-  video_music_fd = -1;
-  if (rendered && status == 0 && rename(video_temp, video_path) == 0) {
+  int status = video_pipe != NULL ? process_pipe_close(video_pipe) : -1;
+  video_pipe = NULL;
+  remove(video_music);
+  if (rendered && status == 0 && common_rename_over(video_temp, video_path)) {
     progress_finish(video_done);
     return 1;
   }
   int error = errno;
-  unlink(video_temp);
+  remove(video_temp);
   if (rendered && status == 0) return video_fail("cannot name the video", error);
   if (status != 0) {
     char what[96];

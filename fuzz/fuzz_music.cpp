@@ -1,5 +1,5 @@
 // fuzz_music.cpp -- opening and decoding an Ogg Vorbis stream from an arbitrary memory block
-#include "platform/vorbis_memory.h"
+#include "platform/music_decoder.h"
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -7,14 +7,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   unsigned char *block = (unsigned char *)malloc(size ? size : 1);
   memcpy(block, data, size);
-  VorbisMemory memory = {};
-  memory.data = block;
-  memory.length = (unsigned)size;
-  if (vorbis_memory_open(&memory)) {
+  MusicDecoder *decoder = music_decoder_open(block, (unsigned)size);
+  if (decoder != NULL) {
     short frames[4096 * 2];
-    for (int i = 0; i < 8 && vorbis_memory_read(&memory, frames, 4096, 2) > 0; i++) {
+    for (int i = 0; i < 8 && music_decoder_read(decoder, frames, 4096) > 0; i++) {
     }
-    vorbis_memory_close(&memory);
+    music_decoder_close(decoder);
   }
   free(block);
   return 0;

@@ -1,6 +1,7 @@
-// sound_virtual.cpp -- a sound output without a device whose play position is set by its user
-#include "platform/platform.h"
+// sound_virtual.cpp -- the silent output of the capture program and the tests: the music decoded, nothing played, the position set from outside
 #include "platform/music_decoder.h"
+#include "platform/platform.h"
+#include "platform/platform_test.h"
 #include <stdlib.h>
 
 struct SoundStream {
@@ -36,5 +37,3 @@ int sound_stream_close(SoundStream *stream) {
 }
 
 void sound_close(void) {}
-
-void sound_silence(void) {}

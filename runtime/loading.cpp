@@ -4,7 +4,8 @@
 #include "gfx/gl.h"
 #include "gfx/text.h"
 #include "platform/platform.h"
-#include "runtime/driver.h"
+#include "runtime/demo.h"
+#include "runtime/test_hooks.h"
 
 enum { FADE_FRAMES = 64 };
 
@@ -78,7 +79,7 @@ void loading_start(const PrecalcList *list) {
 
 // Esc or the close box, seen before the frame, ends the loading there: no further frame or step.
 int loading_frame(void) {
-  window_pump_messages();
+  demo_pump();
   if (quit_flag) return 0;
   loading_frame_draw(&loading);
   if (loading_frame_hook) loading_frame_hook();

@@ -11,6 +11,3 @@ int loading_run(const PrecalcList *list);
 void loading_start(const PrecalcList *list);
 int loading_frame(void);
 int loading_succeeded(void);  // 0 once a step has failed
-
-// Tests only: called once per loading frame, after drawing and before the swap; null in the demo.
-extern void (*loading_frame_hook)(void);

@@ -17,6 +17,11 @@ int music_play(void) {
   return 1;
 }
 
+int music_stop(void) {
+  sound_stream_stop(music_stream);
+  return 1;
+}
+
 int music_close(void) {
   sound_stream_stop(music_stream);
   sound_stream_close(music_stream);

@@ -16,7 +16,6 @@
 
 static const float RAND_UNIT = 3.0518509e-05f;   // 1/32767 in single precision
 static const float HAZE_UNIT = 0.007812977f;     // 256/32766 in single precision
-static const int CITY_HITS_ONLY_FROM_MS = 127115;
 static const int CITY_RESET_FROM_MS = 129338;
 enum { CITY_BLOCKS = 128, HAZE_VERTICES = 750, LATTICE_LINES = 32 };
 
@@ -70,7 +69,7 @@ int city_build(void) {
 
 int city_gate(int music_ms, int flags) {
   int hit = flags & SYNC_HIT;
-  if (music_ms >= CITY_HITS_ONLY_FROM_MS && !hit) return CITY_SKIP;
+  if (music_ms >= SYNC_HITS_ONLY_FROM_MS && !hit) return CITY_SKIP;
   if (music_ms >= CITY_RESET_FROM_MS) return CITY_DRAW_RESET;
   if (!hit) return CITY_DRAW;
   return (music_ms >= 95494 && music_ms <= 96906) ? CITY_PARTICLES : CITY_ORBIT;

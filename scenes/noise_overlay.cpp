@@ -10,9 +10,6 @@
 
 enum { NOISE_TEXTURES = 6, NOISE_SIDE = 256 };
 
-// From this music time on the veils show only inside hit windows.
-static const int NOISE_HITS_ONLY_MS = 127115;
-
 static GLuint noise_textures[NOISE_TEXTURES];
 static float noise_colour[4] = {0, 0, 0, 1};  // layers are drawn with alpha noise_colour[3] * 0.5
 static int noise_layer_a = 0;                 // scrolls up the screen
@@ -86,7 +83,7 @@ static void noise_layers_draw(float r, float g, float b, float a, float scroll) 
 
 void fx_noise(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms) {
   int hit = sync_flags((unsigned)music_ms) & SYNC_HIT;
-  if (music_ms >= NOISE_HITS_ONLY_MS && !hit) return;
+  if (music_ms >= SYNC_HITS_ONLY_FROM_MS && !hit) return;
   // Every frame inside a hit window picks a layer anew, not only the first.
   if (hit) {
     noise_layer_a = noise_layer_b;

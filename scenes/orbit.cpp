@@ -13,7 +13,6 @@
 
 static const float ORBIT_TURN = 6.283184f;  // the program's 2 pi, a little short of it
 static const int ORBIT_LOGO_FROM_MS = 156714;
-static const int ORBIT_HITS_ONLY_FROM_MS = 127115;
 enum { SPIRAL_SPRITES = 256 };
 
 static OrbitState orbit = {0.0f, 0.0f, 0.09817475f, 0.01f};
@@ -41,7 +40,7 @@ void gift_texture_build(void) {
 int orbit_gate(int music_ms, int flags) {
   int hit = flags & SYNC_HIT;
   if (music_ms >= ORBIT_LOGO_FROM_MS && !hit) return ORBIT_LOGO;
-  if (music_ms >= ORBIT_HITS_ONLY_FROM_MS && !hit) return ORBIT_SKIP;
+  if (music_ms >= SYNC_HITS_ONLY_FROM_MS && !hit) return ORBIT_SKIP;
   return ORBIT_DRAW;
 }
 
@@ -116,7 +115,7 @@ static void orbit_draw(void) {
 }
 
 void fx_orbit(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms) {
-  int gate = orbit_gate(music_ms, music_ms >= ORBIT_HITS_ONLY_FROM_MS ? sync_flags(music_ms) : 0);
+  int gate = orbit_gate(music_ms, music_ms >= SYNC_HITS_ONLY_FROM_MS ? sync_flags(music_ms) : 0);
   if (gate == ORBIT_LOGO) fx_logo(music_ms, reserved, scene_start_ms, elapsed_ms, frame_ms);
   if (gate != ORBIT_DRAW) return;
   orbit_advance(&orbit, frame_ms * 0.001f);

@@ -169,7 +169,7 @@ static void banner_draw(int frame) {
 }
 
 void fx_banner(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms) {
-  if (music_ms >= 127115 && !(sync_flags(music_ms) & SYNC_HIT))
+  if (music_ms >= SYNC_HITS_ONLY_FROM_MS && !(sync_flags(music_ms) & SYNC_HIT))
     return;
   float dt = frame_ms * 0.001f;
   picture_scenes.banner_angle = pictures_angle_advance(picture_scenes.banner_angle, dt * 9.424776f);
@@ -183,11 +183,11 @@ static float flag_phase_decay(float phase, float dt) {
   return phase < 0.0f ? 0.0f : phase;
 }
 
-// Phases lie flat outside phrase windows until 127115 ms; inside them, and everywhere
+// Phases lie flat outside phrase windows until the hits-only moment; inside them, and everywhere
 // after, new ones are drawn once more than 100 ms have passed since the last draw.
 static void flag_ripple(int music_ms, int elapsed_ms) {
   PictureScenes *s = &picture_scenes;
-  if (music_ms < 127115 && !(sync_flags(music_ms) & SYNC_PHRASE)) {
+  if (music_ms < SYNC_HITS_ONLY_FROM_MS && !(sync_flags(music_ms) & SYNC_PHRASE)) {
     s->flag_phase_x = 0.0f;
     s->flag_phase_y = 0.0f;
     return;

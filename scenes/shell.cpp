@@ -12,7 +12,6 @@
 enum { SHELL_POINTS = 900, SHELL_BATCHES = 10, SHELL_BATCH_POINTS = SHELL_POINTS / SHELL_BATCHES };
 
 static const double SHELL_SPHERE_RADIUS = 20.0;  // beyond the room's corners at about 17.3
-static const int SHELL_HITS_ONLY_MS = 127115;
 static const int SHELL_PULSE_SPIN_MS = 400;      // 2 degrees of the room's turn
 
 static ScatterPoint shell_points[SHELL_POINTS];  // points 3i, 3i+1, 3i+2 make triangle i
@@ -77,7 +76,7 @@ static void shell_triangles_draw(const float *c) {
 }
 
 void fx_shell(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms) {
-  if (music_ms >= SHELL_HITS_ONLY_MS && !(sync_flags((unsigned)music_ms) & SYNC_HIT)) return;
+  if (music_ms >= SYNC_HITS_ONLY_FROM_MS && !(sync_flags((unsigned)music_ms) & SYNC_HIT)) return;
   if (sync_pulse((unsigned)music_ms)) shell_spin_offset += SHELL_PULSE_SPIN_MS;
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);

@@ -1,6 +1,6 @@
 // sound_recording.cpp -- a sound server's null sink recorded, and the music's sharp events found in the recording, for the sound tests
 #include "tests/sound_recording.h"
-#include "platform/vorbis_memory.h"
+#include "platform/music_decoder.h"
 #include "tests/processes.h"
 #include <limits.h>
 #include <math.h>
@@ -125,14 +125,14 @@ double played_time(long frame) { return recording_started(frame - RATE, frame + 
 long recorded_frame_at(double at) { return (long)((at - recording_started(LONG_MIN, LONG_MAX)) * RATE); }
 
 std::vector<float> music_mono(const std::vector<unsigned char> &ogg) {
-  VorbisMemory vorbis = {ogg.data(), (unsigned)ogg.size(), 0, {}};
   std::vector<float> mono;
-  if (!vorbis_memory_open(&vorbis)) return mono;
+  MusicDecoder *decoder = music_decoder_open(ogg.data(), (unsigned)ogg.size());
+  if (decoder == NULL) return mono;
   short block[4096 * 2];
   long got;
-  while ((got = vorbis_memory_read(&vorbis, block, 4096, 2)) > 0)
+  while ((got = music_decoder_read(decoder, block, 4096)) > 0)
     for (long i = 0; i < got; i++) mono.push_back((float)block[2 * i] + block[2 * i + 1]);
-  vorbis_memory_close(&vorbis);
+  music_decoder_close(decoder);
   return mono;
 }
 

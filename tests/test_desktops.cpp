@@ -4,6 +4,8 @@
 #include "tests/desktop.h"
 #include "tests/files.h"
 #include "tests/processes.h"
+#include "runtime/test_hooks.h"
+#include "platform/platform_test.h"
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>

@@ -5,6 +5,9 @@
 #include "runtime/loading.h"
 #include "tests/files.h"
 #include "tests/processes.h"
+#include "runtime/demo.h"
+#include "runtime/test_hooks.h"
+#include "platform/platform_test.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <math.h>

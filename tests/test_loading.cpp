@@ -5,6 +5,9 @@
 #include "runtime/driver.h"
 #include "runtime/loading.h"
 #include "tests/gl_fixture.h"
+#include "runtime/demo.h"
+#include "runtime/test_hooks.h"
+#include "platform/platform_test.h"
 #include <stdlib.h>
 #include <vector>
 

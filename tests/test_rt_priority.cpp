@@ -1,9 +1,11 @@
 // test_rt_priority.cpp -- the PulseAudio loop's thread on real-time scheduling: by the process's own right, through rtkit on a bus of the test's own, or not at all, and never a word said
 #include "platform/platform.h"
-#include "platform/rt_priority.h"
 #include "runtime/driver.h"
 #include "tests/files.h"
 #include "tests/processes.h"
+#include "runtime/test_hooks.h"
+#include "platform/platform_test.h"
+#include "platform/linux/linux_local.h"
 #include <dbus/dbus.h>
 #include <dirent.h>
 #include <fcntl.h>

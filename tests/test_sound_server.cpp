@@ -6,6 +6,8 @@
 #include "tests/files.h"
 #include "tests/processes.h"
 #include "tests/sound_recording.h"
+#include "runtime/test_hooks.h"
+#include "platform/platform_test.h"
 #include <gtest/gtest.h>
 #include <math.h>
 #include <pulse/pulseaudio.h>

@@ -4,6 +4,7 @@
 #include "runtime/driver.h"
 #include "tests/files.h"
 #include "tests/processes.h"
+#include "platform/platform_test.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <poll.h>

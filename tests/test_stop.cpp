@@ -3,6 +3,8 @@
 #include "runtime/driver.h"
 #include "runtime/loading.h"
 #include "tests/processes.h"
+#include "runtime/test_hooks.h"
+#include "platform/platform_test.h"
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>

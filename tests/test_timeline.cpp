@@ -8,6 +8,9 @@
 #include "scenes/scroller.h"
 #include "sync/sync.h"
 #include "tests/gl_fixture.h"
+#include "runtime/demo.h"
+#include "platform/platform_test.h"
+#include "runtime/frame.h"
 #include <math.h>
 #include <string>
 #include <vector>

@@ -8,3 +8,5 @@ void *ff_proc_address(const char *name);  // the framebuffer entry points rtt an
 void ff_flush(void);               // sends every draw held back; the frame's end calls it
 void ff_read_pixels_rgb(int width, int height, unsigned char *out);  // bottom row first, as GL reads
 int ff_program_prepare_next(void);  // builds the next shader the demo draws with; 0 once all are built
+// 1 while the layer runs without reaching WebGL, so the bench mode can time the layer on its own.
+extern int ff_webgl_muted;

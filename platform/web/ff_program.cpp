@@ -1,4 +1,5 @@
 // ff_program.cpp -- the fixed-function layer's shaders, made from the state that draws and cached by a small key
+#include "platform/web/ff.h"
 #include "platform/web/ff_local.h"
 #include <webgl/webgl1.h>
 #include <webgl/webgl2.h>
@@ -31,7 +32,6 @@ struct FfProgram {
 
 static FfProgram ff_programs[KEY_COUNT];
 static GLuint ff_vertex_buffer, ff_offset_buffer, ff_vertex_array;
-extern int ff_webgl_muted;
 void ff_webgl_sync(const FfState *s);
 
 static const char ff_vertex_head[] =

@@ -1,7 +1,8 @@
 # web.cmake -- the browser build: the demo over the fixed-function layer and the web platform, as build-web/
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
-set(XMAS_WEB_PLATFORM_SOURCES
+# The platform: the fixed-function layer over WebGL 2, the canvas, the clock and the page's sound.
+add_library(xmas_platform STATIC
   platform/web/ff_state.cpp
   platform/web/ff_matrix.cpp
   platform/web/ff_vertex.cpp
@@ -11,20 +12,24 @@ set(XMAS_WEB_PLATFORM_SOURCES
   platform/web/ff_webgl.cpp
   platform/web/web_window.cpp
   platform/web/web_clock.cpp
-  platform/web/web_sound.cpp
-  platform/web/web_live.cpp)
+  platform/web/web_snd.cpp
+  platform/window_gl.cpp
+  platform/no_pbuffers.cpp)
+target_include_directories(xmas_platform PUBLIC ${CMAKE_SOURCE_DIR})
 
-add_library(xmas_web_core STATIC ${XMAS_CORE_SOURCES} ${XMAS_WEB_PLATFORM_SOURCES})
-target_include_directories(xmas_web_core PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(xmas_web_core PUBLIC xmas_assets)
+# The demo itself over it, without the desktop's start question and main loop: the browser
+# drives the frames.
+add_library(xmas_core STATIC ${XMAS_CORE_SOURCES})
+target_include_directories(xmas_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(xmas_core PUBLIC xmas_assets xmas_platform)
 
 set(XMAS_WEB_LINK_OPTIONS
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web -sEXIT_RUNTIME=0)
 
 # The page's program: demo.js and demo.wasm beside index.html.
-add_executable(demo platform/web/web_main.cpp)
-target_link_libraries(demo xmas_web_core)
+add_executable(demo platform/web/web_main.cpp platform/web/web_main_live.cpp)
+target_link_libraries(demo xmas_core)
 # web/launch.js makes a fresh instance of the compiled module for every run.
 target_link_options(demo PRIVATE ${XMAS_WEB_LINK_OPTIONS} -sMODULARIZE=1 -sEXPORT_NAME=createXmasDemo)
 set_target_properties(demo PROPERTIES SUFFIX ".js")
@@ -35,7 +40,7 @@ endforeach()
 
 # The fixed-function layer's test page, drawn from the same calls as the native reference.
 add_executable(ff_cases tests/ff/ff_cases_web.cpp tests/ff/ff_cases.cpp)
-target_link_libraries(ff_cases xmas_web_core)
+target_link_libraries(ff_cases xmas_core)
 target_link_options(ff_cases PRIVATE ${XMAS_WEB_LINK_OPTIONS})
 set_target_properties(ff_cases PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 configure_file(${CMAKE_SOURCE_DIR}/tests/ff/ff_cases.html ${CMAKE_BINARY_DIR}/tests/ff_cases.html COPYONLY)

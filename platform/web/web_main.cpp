@@ -10,21 +10,21 @@
 // entry entered is left in window.entryStartMs.
 #include "platform/platform.h"
 #include "platform/web/ff.h"
-#include "platform/web/web_live.h"
-#include "runtime/driver.h"
+#include "platform/web/web_local.h"
+#include "runtime/demo.h"
+#include "runtime/frame.h"
 #include "runtime/music.h"
 #include <emscripten/emscripten.h>
 #include <stdio.h>
 
 enum { WEB_WIDTH = 640, WEB_HEIGHT = 480, WEB_FRAME_MS_BUDGET = 40, WEB_ENTRIES = 21 };
 
-// The frame loop's position: which entry plays and the clock values the effects are given.
+// The frame loop's place on the virtual clock.
 struct WebRun {
-  const SceneEntry *entry;
-  long long frame;       // frames rendered so far on the virtual clock
+  FrameState frame;
+  long long frames;      // frames rendered so far
   uint32_t start_ms;     // where the virtual clock started
   uint32_t previous_ms;  // the previous frame's music time
-  int elapsed_ms;
   int fps;
 };
 
@@ -50,40 +50,35 @@ static int web_failure(const char *what) {
 
 // The same start-up as the capture program's: window, buffers, tables, every precalc step.
 static int web_start(void) {
-  if (!window_create(WEB_WIDTH, WEB_HEIGHT, 32, 0, "we are gzrm44tokqlwe")) return web_failure(platform_last_error());
+  if (!demo_window_open(0)) return web_failure(platform_last_error());
   int window_failed = 0;
   const char *failed = demo_prepare(&window_failed);
   if (failed != NULL) return web_failure(failed);
-  for (uint32_t step = 0; step < precalc_list->count; step++)
-    if (!precalc_list->steps[step]()) return web_failure("a precalc step failed");
+  if (!demo_precalc(NULL)) return web_failure("a precalc step failed");
   music_play();
   return 0;
 }
 
 static void web_run_enter(uint32_t music_ms, int fps) {
-  run.entry = scene_at(timeline, music_ms);
-  EM_ASM({ window.entryStartMs = $0; }, (int)run.entry->start_ms);
+  run.frame = frame_start(scene_at(timeline, music_ms), (int)music_ms);
+  EM_ASM({ window.entryStartMs = $0; }, (int)run.frame.entry->start_ms);
   run.start_ms = music_ms;
   run.previous_ms = music_ms;
-  run.elapsed_ms = (int)music_ms;
-  run.frame = 0;
+  run.frames = 0;
   run.fps = fps;
 }
 
 // Renders one frame at `music_ms` of the virtual clock, with frame_ms and elapsed_ms derived from
 // the frame times as the capture program derives them.
 static void web_frame_at(uint32_t music_ms) {
-  int frame_ms = (int)(music_ms - run.previous_ms);
-  run.elapsed_ms += frame_ms;
+  frame_took(&run.frame, (int)(music_ms - run.previous_ms));
   run.previous_ms = music_ms;
-  if (run.frame > 0) run.entry = scene_advance(run.entry, music_ms);
-  sound_virtual_set_ms(music_ms);
-  scene_run(run.entry, (int)music_ms, run.elapsed_ms, frame_ms);
+  frame_step(&run.frame, music_ms);
   window_swap();
-  run.frame++;
+  run.frames++;
 }
 
-static uint32_t web_virtual_ms(void) { return (uint32_t)(run.start_ms + run.frame * 1000 / run.fps); }
+static uint32_t web_virtual_ms(void) { return frame_virtual_ms(run.start_ms, run.frames, run.fps); }
 
 // Frame mode: as many frames as fit the budget, so the page stays responsive.
 static void web_frame_mode(void) {
@@ -91,7 +86,7 @@ static void web_frame_mode(void) {
   while (emscripten_get_now() - started < WEB_FRAME_MS_BUDGET) {
     uint32_t music_ms = web_virtual_ms();
     web_frame_at(music_ms);
-    if (music_ms >= (uint32_t)web_at_ms || run.entry->effect_count == 0) {
+    if (music_ms >= (uint32_t)web_at_ms || run.frame.entry->effect_count == 0) {
       emscripten_cancel_main_loop();
       EM_ASM({ document.title = 'frame ' + $0; }, (int)web_at_ms);
       return;
@@ -125,14 +120,12 @@ static void web_bench_report(void) {
   EM_ASM({ document.title = 'bench done'; });
 }
 
-extern int ff_webgl_muted;
-
 // Bench mode: each frame drawn and waited for, then drawn again without WebGL to time the layer alone.
 static void web_bench_mode(void) {
   double started = emscripten_get_now();
   while (emscripten_get_now() - started < WEB_FRAME_MS_BUDGET) {
     uint32_t music_ms = web_virtual_ms();
-    if (run.entry->effect_count == 0 || music_ms >= (uint32_t)web_bench_end_ms) {
+    if (run.frame.entry->effect_count == 0 || music_ms >= (uint32_t)web_bench_end_ms) {
       emscripten_cancel_main_loop();
       web_bench_report();
       return;
@@ -146,7 +139,7 @@ static void web_bench_mode(void) {
     bench_frames[entry]++;
     web_bench_frame(entry, t1 - t0);
     ff_webgl_muted = 1;
-    scene_run(run.entry, (int)music_ms, run.elapsed_ms, 0);
+    scene_run(run.frame.entry, (int)music_ms, run.frame.elapsed_ms, 0);
     ff_webgl_muted = 0;
     bench_layer_seconds[entry] += (emscripten_get_now() - t1) / 1000.0;
   }

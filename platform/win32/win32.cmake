@@ -2,46 +2,40 @@
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # Each .exe needs nothing beyond the DLLs that Windows ships.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# stb's headers sit beside the Linux system headers, which must not be seen by mingw; as a
+# system's headers, their own warnings are not ours.
+set(XMAS_STB_INCLUDE /usr/include/stb)
 
-set(XMAS_WIN32_PLATFORM_SOURCES
+# The platform: the only code that includes windows.h, WGL or WASAPI.
+add_library(xmas_platform STATIC
   platform/win32/win_window.cpp
   platform/win32/win_display.cpp
   platform/win32/win_pbuffer.cpp
   platform/win32/win_clock.cpp
-  platform/win32/win_quiet.cpp
-  platform/win32/win_vorbis.cpp
+  platform/win32/win_say.cpp
   platform/win32/win_memory.cpp
+  platform/win32/win_files.cpp
   platform/win32/win_process.cpp
+  platform/win32/win_vorbis.cpp
   platform/letterbox.cpp
-  platform/frame_lead.cpp)
+  platform/frame_lead.cpp
+  platform/window_gl.cpp)
+target_include_directories(xmas_platform PUBLIC ${CMAKE_SOURCE_DIR})
+target_include_directories(xmas_platform SYSTEM PRIVATE ${XMAS_STB_INCLUDE})
+target_link_libraries(xmas_platform PUBLIC opengl32 gdi32 user32 psapi)
 
-add_library(xmas_core STATIC ${XMAS_CORE_SOURCES} ${XMAS_WIN32_PLATFORM_SOURCES})
+# The demo itself over it: runtime, graphics services, content, sync and scenes.
+add_library(xmas_core STATIC ${XMAS_CORE_SOURCES} ${XMAS_DESKTOP_SOURCES})
 target_include_directories(xmas_core PUBLIC ${CMAKE_SOURCE_DIR})
-# stb's headers sit beside the Linux system headers, which must not be seen by mingw; as a
-# system's headers, their own warnings are not ours.
-target_include_directories(xmas_core SYSTEM PRIVATE /usr/include/stb)
-target_link_libraries(xmas_core PUBLIC xmas_assets opengl32 glu32 gdi32 user32 psapi)
+target_link_libraries(xmas_core PUBLIC xmas_assets xmas_platform glu32)
 
 # The demo: a program without a console, started by a double-click.
 add_executable(xmas2004 WIN32 platform/win32/win_main.cpp platform/win32/win_snd.cpp platform/sound_clock.cpp)
 target_link_libraries(xmas2004 xmas_core ole32)
 
-# The capture program: a console program, as it is run from a terminal or a script. It renders
-# frames, PNG files, benchmarks and the sheet (its cells by the program run again) as on Linux;
-# the video, which pipes into ffmpeg, is not in this build.
-add_executable(xmas2004-capture
-  capture/capture.cpp
-  capture/options.cpp
-  capture/frame_sink.cpp
-  capture/png_write_stb.cpp
-  capture/no_video.cpp
-  capture/sheet.cpp
-  capture/sheet_run_again.cpp
-  capture/progress.cpp
-  capture/bench.cpp
-  capture/common.cpp
-  platform/sound_virtual.cpp)
-target_include_directories(xmas2004-capture SYSTEM PRIVATE /usr/include/stb)
+# The capture program: a console program, as it is run from a terminal or a script.
+add_executable(xmas2004-capture ${XMAS_CAPTURE_SOURCES} platform/sound_virtual.cpp)
+target_include_directories(xmas2004-capture SYSTEM PRIVATE ${XMAS_STB_INCLUDE})
 target_link_libraries(xmas2004-capture xmas_core)
 
 # The sound output alone, for its test under Wine: plays a music file and says its position.

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+extern int fullscreen_active;  // 1 when the display mode was changed for us
 extern HWND main_window;
 extern HDC window_dc;     // the window's own device context (the class has CS_OWNDC)
 extern HGLRC gl_context;  // the window's context
@@ -21,4 +22,6 @@ WindowPlace window_place_titled(int width, int height);    // a titled window wi
 WindowPlace window_place_switched(int width, int height);  // full screen on the display switched to width x height
 // Full screen at the desktop's own mode when the display did not switch, said on one line.
 WindowPlace window_place_desktop(int width, int height);
+// A temporary switch of the display to width x height at `bits` bits; 1 when it took.
+int display_mode_set(int width, int height, int bits);
 void display_mode_restore(void);  // the display's own mode back, if it was switched

@@ -249,16 +249,17 @@ int sound_stream_play(SoundStream *stream) {
   return 1;
 }
 
+// What plays stops being heard at once: the sound thread drops what the engine holds.
+static void sound_silence(void) {
+  snd_want_silence = 1;
+  if (snd_wake != NULL) SetEvent(snd_wake);
+}
+
 // The music heard when the frame being drawn reaches the screen; the silent clock is the time.
 uint32_t sound_stream_time_ms(SoundStream *stream) {
   if (stream == NULL) return 0;
   if (sound_clock_silence_due()) sound_silence();  // what the device would still play is out of step
   return sound_clock_position_ms(stream->total_frames * 1000 / snd_rate, snd_audible);
-}
-
-void sound_silence(void) {
-  snd_want_silence = 1;
-  if (snd_wake != NULL) SetEvent(snd_wake);
 }
 
 int sound_stream_stop(SoundStream *stream) {

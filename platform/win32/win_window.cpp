@@ -3,8 +3,9 @@
 #include "platform/frame_lead.h"
 #include "platform/letterbox.h"
 #include "platform/platform.h"
+#include "platform/platform_test.h"
 #include "platform/win32/win_local.h"
-#include "runtime/driver.h"
+#include "platform/window_gl.h"
 #include "gfx/gl.h"
 #include <stdio.h>
 
@@ -19,9 +20,8 @@ static HGLRC shared_contexts[8];
 static int shared_context_count;
 static int window_hidden;
 static int cursor_hidden;
+static int window_quit_seen;  // closed or Esc pressed since the pump last reported it
 static char platform_error[256];
-
-static const char *const window_class_name = "wintergravelintrosystem";
 
 const char *platform_last_error(void) { return platform_error; }
 
@@ -43,11 +43,10 @@ int platform_display_reachable(void) { return 1; }
 
 void window_set_hidden(int hidden) { window_hidden = hidden; }
 
-// Close and Esc end the demo: the sound stops at once, the frame is finished and the demo shuts down.
+// Close and Esc are reported by the next pump; the quit message they post is left unread.
 static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_DESTROY || (message == WM_KEYDOWN && wparam == VK_ESCAPE)) {
-    quit_flag = 1;
-    sound_silence();
+    window_quit_seen = 1;
     PostQuitMessage(0);
   }
   return DefWindowProcA(window, message, wparam, lparam);
@@ -78,13 +77,6 @@ static void window_pixel_format(void) {
   format.cDepthBits = 24;
   format.iLayerType = PFD_MAIN_PLANE;
   SetPixelFormat(window_dc, ChoosePixelFormat(window_dc, &format), &format);
-}
-
-static void window_initial_gl_state(void) {
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
 }
 
 enum { LETTERBOX_PREPARE, LETTERBOX_SHOW };
@@ -133,7 +125,7 @@ int window_create(int width, int height, int bits, int fullscreen, const char *t
     return 0;
   }
   refresh_rate = (double)GetDeviceCaps(window_dc, VREFRESH);
-  window_initial_gl_state();
+  window_gl_defaults();
   letterbox_init(width, height);
   window_letterbox(LETTERBOX_PREPARE);
   return 1;
@@ -156,13 +148,16 @@ void window_destroy(void) {
 }
 
 // Each frame begins here: the window's size may have changed since the last one.
-void window_pump_messages(void) {
+int window_pump_messages(void) {
   MSG message;
   while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
   if (main_window != NULL && gl_context != NULL && IsWindow(main_window)) window_letterbox(LETTERBOX_PREPARE);
+  int quit = window_quit_seen;
+  window_quit_seen = 0;
+  return quit;
 }
 
 void window_swap(void) {

@@ -24,7 +24,7 @@ int main(int argc, char **argv) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
   glReadPixels(0, 0, FF_CASE_WIDTH, FF_CASE_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-  int written = png_write_rgb(argv[1], pixels.data(), FF_CASE_WIDTH, FF_CASE_HEIGHT);
+  int written = png_write(argv[1], pixels.data(), FF_CASE_WIDTH, FF_CASE_HEIGHT, 3, 1);
   window_destroy();
   window_class_unregister();
   return written ? 0 : 1;

@@ -52,7 +52,7 @@ int main(int argc, char **argv) {
   sound_stream_play(stream);
   probe_follow(stream, INT64_MAX, silence_at_ms);
   printf("s %lld\n", (long long)sound_clock_now_ns());
-  sound_silence();
+  sound_stream_stop(stream);
   probe_follow(stream, sound_clock_now_ns() + (int64_t)PROBE_AFTER_MS * 1000000, UINT32_MAX);
   sound_stream_stop(stream);
   sound_stream_close(stream);

@@ -6,7 +6,8 @@
 // roughened with value noise so that hair, beard and trim look fluffy. Deterministic: no
 // clock, no library random numbers.
 
-#include "../pngout/pngout.h"
+#include "capture/png_write.h"
+#include "tool_file.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -305,7 +306,7 @@ int main(int argc, char **argv) {
   for (int i = 0; i < FACE_SIZE * FACE_SIZE; i++)
     black += img[i * 3] == 0 && img[i * 3 + 1] == 0 && img[i * 3 + 2] == 0;
   printf("facegen: %d of %d pixels black\n", black, FACE_SIZE * FACE_SIZE);
-  if (!pngout_write_raw(argv[1], img, sizeof img)) return 1;
-  if (argc > 2 && !pngout_write(argv[2], img, FACE_SIZE, FACE_SIZE, 3)) return 1;
+  if (!tool_file_write(argv[1], img, sizeof img)) return 1;
+  if (argc > 2 && !png_write(argv[2], img, FACE_SIZE, FACE_SIZE, 3, 0)) return 1;
   return 0;
 }

@@ -1,31 +1,12 @@
-// png_out.cpp -- writes 8-bit greyscale PNG previews for the asset tools
+// png_out.cpp -- 8-bit greyscale PNG previews for the asset tools, by the one PNG writer
 #include "png_out.h"
 
-#include <png.h>
-#include <stdio.h>
+#include "capture/png_write.h"
 #include <stdlib.h>
 #include <string.h>
 
 int png_grey_write(const char *path, const unsigned char *pixels, int width, int height) {
-  FILE *file = fopen(path, "wb");
-  if (!file)
-    return 0;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, 0, 0, 0);
-  png_infop info = png ? png_create_info_struct(png) : 0;
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    fclose(file);
-    return 0;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; y++)
-    png_write_row(png, (png_const_bytep)(pixels + (size_t)y * width));
-  png_write_end(png, 0);
-  png_destroy_write_struct(&png, &info);
-  return fclose(file) == 0;
+  return png_write(path, pixels, width, height, 1, 0);
 }
 
 int png_contact_sheet_write(const char *path, const unsigned char *frames, int count, int columns) {

@@ -10,7 +10,7 @@
 // bytes per glyph, row 0 first, bit 7 the leftmost pixel; OUT.png shows the 256 glyphs in a
 // 16x16 grid. The same inputs always give the same bytes.
 
-#include <png.h>
+#include "capture/png_write.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -257,23 +257,7 @@ static void fontconv_fill_preview(void) {
 }
 
 static int fontconv_write_png(const char *path) {
-  FILE *f = fopen(path, "wb");
-  if (!f) return 0;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, 0, 0, 0);
-  png_infop info = png ? png_create_info_struct(png) : 0;
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    fclose(f);
-    return 0;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, PREVIEW_W, PREVIEW_H, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < PREVIEW_H; y++) png_write_row(png, preview[y]);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return fclose(f) == 0;
+  return png_write(path, &preview[0][0], PREVIEW_W, PREVIEW_H, 1, 0);
 }
 
 static int fontconv_load_sources(int count, char **paths) {

@@ -6,7 +6,8 @@
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
-#include <zlib.h>
+#include "capture/png_write.h"
+#include "tool_file.h"
 
 #include <string>
 #include <vector>
@@ -97,55 +98,12 @@ static std::vector<unsigned char> gift_paint() {
   return rgba;
 }
 
-static void put_be32(std::vector<unsigned char> *out, unsigned v) {
-  for (int i = 3; i >= 0; i--)
-    out->push_back((v >> (8 * i)) & 0xFF);
-}
-
-static void png_chunk(std::vector<unsigned char> *out, const char *type,
-                      const std::vector<unsigned char> &data) {
-  put_be32(out, (unsigned)data.size());
-  size_t start = out->size();
-  out->insert(out->end(), type, type + 4);
-  out->insert(out->end(), data.begin(), data.end());
-  put_be32(out, (unsigned)crc32(0, out->data() + start, (uInt)(out->size() - start)));
-}
-
-// Returns the PNG file of the atlas, row 0 at the top; empty when zlib fails.
-static std::vector<unsigned char> png_encode(const std::vector<unsigned char> &rgba) {
-  std::vector<unsigned char> raw, out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  for (int y = 0; y < gift_side; y++) {
-    raw.push_back(0);  // no filter
-    raw.insert(raw.end(), rgba.begin() + y * gift_side * 4, rgba.begin() + (y + 1) * gift_side * 4);
-  }
-  uLongf packed_size = compressBound(raw.size());
-  std::vector<unsigned char> packed(packed_size);
-  if (compress2(packed.data(), &packed_size, raw.data(), raw.size(), 9) != Z_OK)
-    return {};
-  packed.resize(packed_size);
-  std::vector<unsigned char> header;
-  put_be32(&header, gift_side);
-  put_be32(&header, gift_side);
-  const unsigned char rest[5] = {8, 6, 0, 0, 0};  // 8 bits, RGBA, deflate, no filter, no interlace
-  header.insert(header.end(), rest, rest + 5);
-  png_chunk(&out, "IHDR", header);
-  png_chunk(&out, "IDAT", packed);
-  png_chunk(&out, "IEND", {});
-  return out;
-}
-
-static int write_file(const std::string &path, const std::vector<unsigned char> &bytes) {
-  FILE *f = fopen(path.c_str(), "wb");
-  if (!f)
-    return 0;
-  int ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return fclose(f) == 0 && ok && !bytes.empty();
-}
-
 int main(int argc, char **argv) {
   std::string dir = argc > 1 ? argv[1] : "assets";
   std::vector<unsigned char> rgba = gift_paint();
-  if (!write_file(dir + "/gift.rgba", rgba) || !write_file(dir + "/gift.png", png_encode(rgba))) {
+  std::string atlas = dir + "/gift.rgba", preview = dir + "/gift.png";
+  if (!tool_file_write(atlas.c_str(), rgba.data(), (long)rgba.size()) ||
+      !png_write(preview.c_str(), rgba.data(), gift_side, gift_side, 4, 0)) {
     fprintf(stderr, "giftgen: cannot write the atlas into %s\n", dir.c_str());
     return 1;
   }

@@ -4,7 +4,8 @@
 // The name is drawn on a grid of 4x4-pixel cells, 80 across and 8 down. A filled cell becomes
 // a 3x3 dot; a filled cell whose right neighbour is filled too is joined to it, so horizontal
 // strokes read as short bars and vertical ones as columns of dots. Only 0 and 255 occur.
-#include "../pngout/pngout.h"
+#include "capture/png_write.h"
+#include "tool_file.h"
 #include <stdio.h>
 #include <string.h>
 
@@ -52,7 +53,7 @@ int main(int argc, char **argv) {
     fprintf(stderr, "logogen: every row of the name must be %d cells wide\n", LOGO_COLS);
     return 1;
   }
-  if (!pngout_write_raw(argv[1], img, sizeof img)) return 1;
-  if (argc > 2 && !pngout_write(argv[2], img, LOGO_W, LOGO_H, 1)) return 1;
+  if (!tool_file_write(argv[1], img, sizeof img)) return 1;
+  if (argc > 2 && !png_write(argv[2], img, LOGO_W, LOGO_H, 1, 0)) return 1;
   return 0;
 }

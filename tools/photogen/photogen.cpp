@@ -9,7 +9,8 @@
 // The window interior is left pure white, so text drawn over it stays on plain paper.
 // Deterministic: its own random generator, no clock.
 
-#include "../pngout/pngout.h"
+#include "capture/png_write.h"
+#include "tool_file.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -733,7 +734,7 @@ int main(int argc, char **argv) {
   for (unsigned i = 0; i < sizeof presents / sizeof presents[0]; i++) draw_present(presents[i]);
   bloom();
   develop(out);
-  if (!pngout_write_raw(argv[1], out, sizeof out)) return 1;
-  if (argc > 2 && !pngout_write(argv[2], out, PHOTO_W, PHOTO_H, 3)) return 1;
+  if (!tool_file_write(argv[1], out, sizeof out)) return 1;
+  if (argc > 2 && !png_write(argv[2], out, PHOTO_W, PHOTO_H, 3, 0)) return 1;
   return 0;
 }

@@ -1,0 +1,13 @@
+// platform_test.h -- what only the tests ask of the platform: the viewer's events made up, the silent output's position, SDL's sound buffer
+#pragma once
+#include <stdint.h>
+
+// Queues the event the window would get when Esc is pressed or its close box is used.
+enum { WINDOW_EVENT_ESCAPE = 1, WINDOW_EVENT_CLOSE = 2, WINDOW_EVENT_OTHER_KEY = 3 };
+void window_post_event(int kind);
+extern int fullscreen_active;  // 1 when the display mode was changed for the run
+
+// The silent output (sound_virtual.cpp): the position it reports from now on.
+void sound_virtual_set_ms(uint32_t ms);
+// The buffer SDL's sound device is asked for, in frames, from the next sound_init on.
+void sound_sdl_buffer_want(int frames);

@@ -1,0 +1,59 @@
+// demo.cpp -- a run of the demo in any loop: its window and tables, the viewer's close and Esc, the precalc without a loading screen, its shutdown
+#include "runtime/demo.h"
+#include "runtime/arena.h"
+#include "runtime/music.h"
+#include "runtime/timeline.h"
+#include "gfx/extensions.h"
+#include "gfx/rtt.h"
+#include "gfx/text.h"
+#include "platform/platform.h"
+
+int quit_flag;
+
+static const char *const window_title = "we are gzrm44tokqlwe";
+
+int demo_window_open(int fullscreen) {
+  window_class_register();
+  return window_create(640, 480, 32, fullscreen, window_title);
+}
+
+const char *demo_prepare(int *window_failed) {
+  *window_failed = 1;
+  if (!rtt_init()) return "raaaaa";
+  if (!has_gl_extension("GL_ARB_texture_cube_map")) return "extension missing -> abort (haha)";
+  *window_failed = 0;
+  if (!arena_init()) return "cannot allocate the scratch arena";
+  if (!precalc_list_build()) return "cannot build the precalc list";
+  if (!timeline_build()) return "cannot build the timeline";
+  if (!font_build()) return "cannot build the font";
+  return NULL;
+}
+
+void demo_pump(void) {
+  if (!window_pump_messages()) return;
+  quit_flag = 1;
+  music_stop();
+}
+
+static double demo_seconds(void) {
+  int64_t count = 0, hz = 1;
+  clock_counter(&count);
+  clock_counter_frequency(&hz);
+  return (double)count / (double)hz;
+}
+
+int demo_precalc(double *step_seconds) {
+  for (uint32_t step = 0; step < precalc_list->count; step++) {
+    double started = demo_seconds();
+    if (!precalc_list->steps[step]()) return 0;
+    if (step_seconds != NULL) step_seconds[step] = demo_seconds() - started;
+  }
+  return 1;
+}
+
+void demo_close(void) {
+  music_close();
+  arena_release();
+  window_destroy();
+  window_class_unregister();
+}
