@@ -1,27 +1,13 @@
 // sound_virtual.cpp -- the silent output of the capture program and the tests: the music decoded, nothing played, the position set from outside
-#include "platform/music_decoder.h"
 #include "platform/platform.h"
 #include "platform/platform_test.h"
-#include <stdlib.h>
-
-struct SoundStream {
-  MusicDecoder *decoder;
-};
+#include "platform/sound_backend.h"
 
 static uint32_t virtual_ms;
 
 void sound_virtual_set_ms(uint32_t ms) { virtual_ms = ms; }
 
 int sound_init(int mix_rate) { return 1; }
-
-SoundStream *sound_stream_open(const unsigned char *data, unsigned length) {
-  MusicDecoder *decoder = music_decoder_open(data, length);
-  if (decoder == NULL) return NULL;
-  SoundStream *stream = (SoundStream *)calloc(1, sizeof(SoundStream));
-  if (stream == NULL) music_decoder_close(decoder);
-  else stream->decoder = decoder;
-  return stream;
-}
 
 int sound_stream_play(SoundStream *stream) { return stream != NULL; }
 
@@ -31,8 +17,7 @@ int sound_stream_stop(SoundStream *stream) { return stream != NULL; }
 
 int sound_stream_close(SoundStream *stream) {
   if (stream == NULL) return 0;
-  music_decoder_close(stream->decoder);
-  free(stream);
+  sound_stream_free(stream);
   return 1;
 }
 

@@ -263,7 +263,8 @@ TEST(CaptureVideo, WebpIsALoopingAnimationOfTheRange) {
   EXPECT_EQ(duration_ms, 1000u);
 }
 
-// A missing ffmpeg, or one that fails, ends the capture with exit code 1 and leaves no file.
+// A missing ffmpeg is said before anything is rendered (exit code 2, as for bad arguments); one
+// that fails ends the capture with exit code 1. Neither leaves a file.
 TEST(CaptureVideo, FfmpegMissingOrFailingLeavesNothing) {
   std::string dir = temp_dir(), tools = temp_dir();
   std::string fake = tools + "/ffmpeg";
@@ -272,7 +273,7 @@ TEST(CaptureVideo, FfmpegMissingOrFailingLeavesNothing) {
   fputs("#!/bin/sh\nexit 3\n", script);
   fclose(script);
   chmod(fake.c_str(), 0755);
-  EXPECT_EQ(capture("--video " + dir + "/none.mp4 --start 9000 --end 9500", "env PATH=" + dir), 1);
+  EXPECT_EQ(capture("--video " + dir + "/none.mp4 --start 9000 --end 9500", "env PATH=" + dir), 2);
   EXPECT_EQ(capture("--video " + dir + "/failed.mp4 --start 9000 --end 9500", "env PATH=" + tools), 1);
   EXPECT_TRUE(dir_files(dir).empty());
 }

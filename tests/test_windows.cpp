@@ -265,3 +265,28 @@ TEST_F(WindowsTest, TheSheetMatchesTheLinuxBuild) {
   wine_server_end();
   x_server_stop(&server);
 }
+
+// --- the video: the frames piped into the ffmpeg on the PATH, the soundtrack in a file beside ---
+
+// An ffmpeg of the tests' own takes the place of the real one, which Windows does not have here;
+// without one on the PATH the capture says so and ends before rendering.
+TEST_F(WindowsTest, TheVideoPipesItsFramesIntoTheFfmpegOnThePath) {
+  XServer server = x_server_start("-screen 0 1024x768x24");
+  std::string dir = temp_dir();
+  std::string capture = wine_environment(server.display) + "wine " XMAS_WINDOWS_DIR "/xmas2004-capture.exe --video 'Z:" +
+                        dir + "/out.mkv' --start 9000 --end 9500 --fps 10";
+  int code = -1;
+  std::string said = command_output(capture + " 2>&1 >/dev/null", &code);
+  EXPECT_EQ(code, 2);
+  EXPECT_NE(said.find("xmas2004-capture: --video needs ffmpeg, and there is none on the PATH"), std::string::npos) << said;
+  EXPECT_TRUE(dir_files(dir).empty());
+  command_output("WINEPATH='Z:" XMAS_WINDOWS_DIR "/stand-in' " + capture + " >/dev/null 2>&1", &code);
+  EXPECT_EQ(code, 0);
+  const long frame_bytes = 640 * 480 * 3;
+  EXPECT_EQ(file_bytes(dir + "/out.mkv"), "frames " + std::to_string(5 * frame_bytes) + " music " +
+                                              std::to_string(file_bytes(XMAS_ASSET_DIR "/music.ogg").size()) + "\n");
+  EXPECT_EQ(dir_files(dir).size(), 1u) << "the soundtrack's file beside the video is gone";
+  command_output("rm -rf " + dir);
+  wine_server_end();
+  x_server_stop(&server);
+}

@@ -21,6 +21,8 @@ add_library(xmas_platform STATIC
   platform/linux/linux_files.cpp
   platform/linux/linux_process.cpp
   platform/linux/linux_vorbis.cpp
+  platform/sound_stream.cpp
+  platform/sound_clock.cpp
   platform/letterbox.cpp
   platform/frame_lead.cpp
   platform/window_gl.cpp
@@ -35,7 +37,7 @@ target_link_libraries(xmas_core PUBLIC xmas_assets xmas_platform ${GLU_LIBRARY} 
 
 # The two ways the music is heard: through the machine's sound, or not at all.
 add_library(xmas_sound_device OBJECT platform/linux/linux_snd.cpp platform/linux/linux_snd_pulse.cpp
-  platform/linux/linux_snd_pipewire.cpp platform/linux/linux_rtkit.cpp platform/sound_clock.cpp)
+  platform/linux/linux_snd_pipewire.cpp platform/linux/linux_rtkit.cpp)
 target_include_directories(xmas_sound_device PRIVATE ${DBUS_INCLUDE_DIRS})
 target_link_libraries(xmas_sound_device PUBLIC xmas_platform PkgConfig::PULSE PkgConfig::PIPEWIRE ${CMAKE_DL_LIBS})
 add_library(xmas_sound_virtual OBJECT platform/sound_virtual.cpp)

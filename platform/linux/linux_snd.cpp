@@ -22,11 +22,6 @@ enum { SOUND_CHOOSE_MS = 3000 };
 // Chosen once by sound_init: the backend whose clock the position is.
 enum { SOUND_SILENT, SOUND_PULSE, SOUND_PIPEWIRE, SOUND_SDL };
 
-struct SoundStream {
-  MusicDecoder *decoder;
-  int64_t total_frames;
-};
-
 static int sound_backend = SOUND_SILENT;
 static int sound_rate = 44100;
 static SDL_AudioDeviceID sound_device;
@@ -35,13 +30,7 @@ static int sound_buffer_wanted = SOUND_BUFFER_FRAMES;
 static SoundStream *sound_playing;  // read by the backend's thread under its lock
 static int64_t sound_frames_handed; // SDL: frames given to the device since play, silence included
 
-// The music's frames until its end, which is told to the clock once.
-long sound_music_fill(short *out, long frames) {
-  if (sound_playing == NULL) return 0;
-  long got = music_decoder_read(sound_playing->decoder, out, frames);
-  if (got < frames) sound_clock_end_handed();
-  return got;
-}
+long sound_music_fill(short *out, long frames) { return sound_stream_fill(sound_playing, out, frames); }
 
 // SDL's device thread: the frame heard now is the buffers SDL holds before the end of what it
 // was given; the silence after the music counts, so the position reaches the music's end.
@@ -155,19 +144,6 @@ static void sound_choice_wait(void) {
     fprintf(stderr, "xmas2004: no sound device (%s); playing in silence, in time\n", sound_choice_error);
 }
 
-SoundStream *sound_stream_open(const unsigned char *data, unsigned length) {
-  MusicDecoder *decoder = music_decoder_open(data, length);
-  if (decoder == NULL) return NULL;
-  SoundStream *stream = (SoundStream *)calloc(1, sizeof(SoundStream));
-  if (stream == NULL) {
-    music_decoder_close(decoder);
-    return NULL;
-  }
-  stream->decoder = decoder;
-  stream->total_frames = music_decoder_frames(decoder);
-  return stream;
-}
-
 int sound_stream_play(SoundStream *stream) {
   if (stream == NULL) return 0;
   if (sound_chooser != NULL) sound_choice_wait();
@@ -206,8 +182,7 @@ int sound_stream_close(SoundStream *stream) {
   if (sound_backend == SOUND_SDL) SDL_LockAudioDevice(sound_device);
   if (sound_playing == stream) sound_playing = NULL;  // the backends feed nothing once stopped
   if (sound_backend == SOUND_SDL) SDL_UnlockAudioDevice(sound_device);
-  music_decoder_close(stream->decoder);
-  free(stream);
+  sound_stream_free(stream);
   return 1;
 }
 

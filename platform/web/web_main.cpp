@@ -2,7 +2,7 @@
 //
 // main() runs when demo.js has loaded: the start-up, then the browser calls a frame function once
 // per animation frame (emscripten_set_main_loop). Esc is heard in web_window.cpp.
-// The page's address chooses the run: index.html plays the demo live (web_live.cpp);
+// The page's address chooses the run: index.html plays the demo live (web_main_live.cpp);
 // index.html?at=MS renders, on the virtual clock at 60 fps from the start of the entry holding MS,
 // every frame up to the first at or after MS, leaves that one on the canvas and sets the title to
 // "frame MS"; index.html?bench&fps=N[&start=MS&end=MS] times the frames of every entry played and

@@ -17,6 +17,8 @@ add_library(xmas_platform STATIC
   platform/win32/win_files.cpp
   platform/win32/win_process.cpp
   platform/win32/win_vorbis.cpp
+  platform/sound_stream.cpp
+  platform/sound_clock.cpp
   platform/letterbox.cpp
   platform/frame_lead.cpp
   platform/window_gl.cpp)
@@ -30,7 +32,7 @@ target_include_directories(xmas_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(xmas_core PUBLIC xmas_assets xmas_platform glu32)
 
 # The demo: a program without a console, started by a double-click.
-add_executable(xmas2004 WIN32 platform/win32/win_main.cpp platform/win32/win_snd.cpp platform/sound_clock.cpp)
+add_executable(xmas2004 WIN32 platform/win32/win_main.cpp platform/win32/win_snd.cpp)
 target_link_libraries(xmas2004 xmas_core ole32)
 
 # The capture program: a console program, as it is run from a terminal or a script.
@@ -39,5 +41,9 @@ target_include_directories(xmas2004-capture SYSTEM PRIVATE ${XMAS_STB_INCLUDE})
 target_link_libraries(xmas2004-capture xmas_core)
 
 # The sound output alone, for its test under Wine: plays a music file and says its position.
-add_executable(win_snd_probe tests/win32/win_snd_probe.cpp platform/win32/win_snd.cpp platform/sound_clock.cpp)
+add_executable(win_snd_probe tests/win32/win_snd_probe.cpp platform/win32/win_snd.cpp)
 target_link_libraries(win_snd_probe xmas_core ole32 winmm)
+
+# An ffmpeg.exe of the tests' own, in a folder of its own, for the capture program's video under Wine.
+add_executable(ffmpeg_stand_in tests/win32/ffmpeg_stand_in.cpp)
+set_target_properties(ffmpeg_stand_in PROPERTIES OUTPUT_NAME ffmpeg RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/stand-in)

@@ -15,11 +15,6 @@ enum { SND_CHANNELS = 2 };
 enum { SND_PERIOD_MS = 20 };
 enum { SND_HUNDRED_NS_PER_MS = 10000 };
 
-struct SoundStream {
-  MusicDecoder *decoder;
-  int64_t total_frames;
-};
-
 // The device, all of it opened, used and released on the sound thread alone.
 static IMMDevice *snd_device;
 static IAudioClient *snd_client;
@@ -43,13 +38,7 @@ static SoundStream *snd_playing;
 // Requests from the frame loop's side to the sound thread.
 static std::atomic<int> snd_want_play, snd_want_silence, snd_want_quit;
 
-// The music's frames; once fewer come than were asked for, its end was handed to the device.
-long sound_music_fill(short *out, long frames) {
-  if (snd_playing == NULL) return 0;
-  long got = music_decoder_read(snd_playing->decoder, out, frames);
-  if (got < frames) sound_clock_end_handed();
-  return got;
-}
+long sound_music_fill(short *out, long frames) { return sound_stream_fill(snd_playing, out, frames); }
 
 // The music asked for as 16-bit or float stereo at the mix rate.
 static WAVEFORMATEX snd_format_of(int use_float) {
@@ -223,19 +212,6 @@ int sound_init(int mix_rate) {
   return 1;
 }
 
-SoundStream *sound_stream_open(const unsigned char *data, unsigned length) {
-  MusicDecoder *decoder = music_decoder_open(data, length);
-  if (decoder == NULL) return NULL;
-  SoundStream *stream = (SoundStream *)calloc(1, sizeof(SoundStream));
-  if (stream == NULL) {
-    music_decoder_close(decoder);
-    return NULL;
-  }
-  stream->decoder = decoder;
-  stream->total_frames = music_decoder_frames(decoder);
-  return stream;
-}
-
 int sound_stream_play(SoundStream *stream) {
   if (stream == NULL) return 0;
   EnterCriticalSection(&snd_lock);
@@ -273,8 +249,7 @@ int sound_stream_close(SoundStream *stream) {
   EnterCriticalSection(&snd_lock);
   if (snd_playing == stream) snd_playing = NULL;  // the thread feeds nothing more
   LeaveCriticalSection(&snd_lock);
-  music_decoder_close(stream->decoder);
-  free(stream);
+  sound_stream_free(stream);
   return 1;
 }
 
