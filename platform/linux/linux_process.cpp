@@ -31,11 +31,10 @@ static int process_wait(pid_t pid) {
 
 int process_run_self(const char *const *arguments) {
   const char *argv[PROCESS_MAX_ARGUMENTS + 2] = {"/proc/self/exe"};
-  int count = 1;
-  for (; arguments[count - 1] != NULL; count++)
-    if (count > PROCESS_MAX_ARGUMENTS) return -1;
-    else argv[count] = arguments[count - 1];
-  argv[count] = NULL;
+  int count = 0;
+  while (arguments[count] != NULL && count < PROCESS_MAX_ARGUMENTS) argv[count + 1] = arguments[count], count++;
+  if (arguments[count] != NULL) return -1;  // more than the program ever passes
+  argv[count + 1] = NULL;
   pid_t pid = -1;
   if (posix_spawn(&pid, "/proc/self/exe", NULL, NULL, (char *const *)argv, environ) != 0) return -1;
   return process_wait(pid);
