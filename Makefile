@@ -199,4 +199,4 @@ release-test-long: release-deps
 	@[ -f $(DIST)/xmas2004_$(VERSION)_amd64.deb ] || $(MAKE) --no-print-directory release
 	sh tests/release/check-installed $(VERSION) $(DIST) $(BUILD)/tests/xmas2004-test-x
 	sh tests/release/check-portable-root $(VERSION) $(DIST) $(RELEASE_BUILD)/deb/xmas2004-capture \
-	  $(BUILD)/tests/xmas2004-test-x
+	  $(BUILD)/tests/xmas2004-test-x $(BUILD)/portable-roots
