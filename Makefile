@@ -194,9 +194,12 @@ release-test: release-deps
 	@[ -f $(DIST)/xmas2004_$(VERSION)_amd64.deb ] || $(MAKE) --no-print-directory release
 	sh tests/release/check-dist $(VERSION) $(DIST) windows
 
-# The package installed on this machine and the portable folder in a minimal Debian root.
+# The package installed on this machine, the portable folder in minimal Debian roots (kept in
+# $(BUILD)/portable-roots for the next run), and the committed HEAD released twice, at other paths and
+# in other time zones, to the same bytes.
 release-test-long: release-deps
 	@[ -f $(DIST)/xmas2004_$(VERSION)_amd64.deb ] || $(MAKE) --no-print-directory release
 	sh tests/release/check-installed $(VERSION) $(DIST) $(BUILD)/tests/xmas2004-test-x
 	sh tests/release/check-portable-root $(VERSION) $(DIST) $(RELEASE_BUILD)/deb/xmas2004-capture \
-	  $(BUILD)/tests/xmas2004-test-x
+	  $(BUILD)/tests/xmas2004-test-x $(BUILD)/portable-roots
+	sh tests/release/check-same-bytes . $(JOBS)

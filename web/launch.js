@@ -1,30 +1,33 @@
-// launch.js -- starts the compiled demo (demo.js, demo.wasm) on a canvas, one fresh instance a run
+// launch.js -- starts the compiled demo (demo.js, demo.wasm.js) on a canvas, one fresh instance a run
 'use strict';
 
 var XmasDemo = (function () {
-  var loading = null;   // the script and the compiled module, fetched once while the question shows
+  var loading = null;   // the scripts and the compiled module, loaded once while the question shows
 
-  function scriptLoad() {
+  function scriptLoad(file) {
     return new Promise(function (resolve, reject) {
       var tag = document.createElement('script');
-      tag.src = 'demo.js';
+      tag.src = file;
       tag.onload = resolve;
-      tag.onerror = function () { reject(new Error('demo.js did not load')); };
+      tag.onerror = function () { reject(new Error(file + ' did not load')); };
       document.body.appendChild(tag);
     });
   }
 
-  // A host that serves .wasm without its type still gets the module compiled, from the bytes.
+  // The module's bytes come in a script, demo.wasm.js, as base64 (XmasDemoWasm): scripts load
+  // where the page was opened from the disk, a fetch of demo.wasm would not.
   function wasmCompile() {
-    var bytes = function () {
-      return fetch('demo.wasm').then(function (r) { return r.arrayBuffer(); }).then(WebAssembly.compile);
-    };
-    if (!WebAssembly.compileStreaming) return bytes();
-    return WebAssembly.compileStreaming(fetch('demo.wasm')).catch(bytes);
+    return scriptLoad('demo.wasm.js').then(function () {
+      var text = atob(XmasDemoWasm);
+      XmasDemoWasm = null;
+      var bytes = new Uint8Array(text.length);
+      for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+      return WebAssembly.compile(bytes);
+    });
   }
 
   function prepare() {
-    if (!loading) loading = Promise.all([scriptLoad(), wasmCompile()]);
+    if (!loading) loading = Promise.all([scriptLoad('demo.js'), wasmCompile()]);
     return loading;
   }
 

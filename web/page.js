@@ -9,6 +9,10 @@ var XmasPage = (function () {
   // Times on performance.now(), for the tests and the curious: the answer, the first frame drawn.
   var times = {answer: -1, firstFrame: -1, ended: -1};
 
+  var FROM_DISK_REFUSED = 'This browser will not run the demo from the disk. Serve its folder instead, ' +
+    'for example with "python3 -m http.server 8000 --bind 127.0.0.1" run in it, and open ' +
+    'http://127.0.0.1:8000/ in the browser.';
+
   function element(id) { return document.getElementById(id); }
   function show(id, visible) { element(id).hidden = !visible; }
 
@@ -127,8 +131,14 @@ var XmasPage = (function () {
     element('again').addEventListener('click', again);
     document.addEventListener('keydown', keyDown, true);
     if (XmasDemo.frameMode()) return XmasDemo.start(element('canvas'));
-    XmasDemo.prepare().catch(function () {});  // fetched and compiled while the question shows
-    ask();
+    var loading = XmasDemo.prepare();  // loaded and compiled while the question shows
+    if (location.protocol !== 'file:') {
+      loading.catch(function () {});
+      return ask();
+    }
+    // Opened from the disk, the question waits for the demo: a browser that will not run it from
+    // there is found out before anyone answers.
+    loading.then(ask, function () { note(FROM_DISK_REFUSED); });
   }
 
   document.addEventListener('DOMContentLoaded', setUp);

@@ -33,6 +33,12 @@ target_link_libraries(demo xmas_core)
 # web/launch.js makes a fresh instance of the compiled module for every run.
 target_link_options(demo PRIVATE ${XMAS_WEB_LINK_OPTIONS} -sMODULARIZE=1 -sEXPORT_NAME=createXmasDemo)
 set_target_properties(demo PROPERTIES SUFFIX ".js")
+# demo.wasm again as a script, demo.wasm.js, its bytes in base64: a page opened from the disk may
+# load the scripts beside it, where browsers refuse it a fetch of any file.
+add_custom_command(TARGET demo POST_BUILD
+  COMMAND sh -c "{ printf \"var XmasDemoWasm = '\"; base64 -w 0 demo.wasm; printf \"';\\n\"; } > demo.wasm.js"
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  VERBATIM)
 # The page around it: the start question, the sound, the end line (web/).
 foreach(file index.html page.css page.js launch.js audio.js)
   configure_file(${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)

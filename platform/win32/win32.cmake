@@ -1,7 +1,8 @@
 # win32.cmake -- the Windows build: the demo and its capture program over Win32, WGL and WASAPI, as static .exe files
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
-# Each .exe needs nothing beyond the DLLs that Windows ships.
-add_link_options(-static -static-libgcc -static-libstdc++)
+# Each .exe needs nothing beyond the DLLs that Windows ships. No debug sections, and no link time
+# in the header, so that one source links to the same bytes on any day.
+add_link_options(-static -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp)
 # stb's headers sit beside the Linux system headers, which must not be seen by mingw; as a
 # system's headers, their own warnings are not ours.
 set(XMAS_STB_INCLUDE /usr/include/stb)
@@ -39,6 +40,25 @@ target_link_libraries(xmas2004 xmas_core ole32)
 add_executable(xmas2004-capture ${XMAS_CAPTURE_SOURCES} platform/sound_virtual.cpp)
 target_include_directories(xmas2004-capture SYSTEM PRIVATE ${XMAS_STB_INCLUDE})
 target_link_libraries(xmas2004-capture xmas_core)
+
+# Each program's icon, version information and manifest, from the version in VERSION.
+enable_language(RC)
+file(STRINGS ${CMAKE_SOURCE_DIR}/VERSION XMAS_VERSION LIMIT_COUNT 1)
+string(REPLACE "." "," XMAS_VERSION_COMMAS "${XMAS_VERSION},0")
+set(XMAS_VERSION_DOTS "${XMAS_VERSION}.0")
+set(XMAS_WINDOWS_ICON ${CMAKE_SOURCE_DIR}/packaging/xmas2004.ico)
+function(xmas_windows_resources target description)
+  set(XMAS_PROGRAM ${target})
+  set(XMAS_PROGRAM_DESCRIPTION ${description})
+  set(XMAS_WINDOWS_MANIFEST ${CMAKE_BINARY_DIR}/${target}.manifest)
+  configure_file(${CMAKE_SOURCE_DIR}/platform/win32/win_manifest.xml.in ${XMAS_WINDOWS_MANIFEST} @ONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/platform/win32/win_resources.rc.in ${CMAKE_BINARY_DIR}/${target}.rc @ONLY)
+  target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/${target}.rc)
+  set_property(SOURCE ${CMAKE_BINARY_DIR}/${target}.rc APPEND PROPERTY OBJECT_DEPENDS
+    ${XMAS_WINDOWS_ICON} ${XMAS_WINDOWS_MANIFEST})
+endfunction()
+xmas_windows_resources(xmas2004 "xmas2004, a real-time audiovisual demo")
+xmas_windows_resources(xmas2004-capture "xmas2004-capture, the demo rendered to pictures, video or timings")
 
 # The sound output alone, for its test under Wine: plays a music file and says its position.
 add_executable(win_snd_probe tests/win32/win_snd_probe.cpp platform/win32/win_snd.cpp)

@@ -1,7 +1,11 @@
 // page.test.mjs -- the live page in Chromium or Firefox (XMAS_BROWSER): the start question, music in step, whole runs
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {serve, launch, open, until, sleep} from './browser.js';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {pathToFileURL} from 'node:url';
+import {webDir, serve, launch, open, until, sleep} from './browser.js';
 
 // The cases that need what only Chromium gives the tests run on it alone.
 const BROWSER = process.env.XMAS_BROWSER || 'chromium';
@@ -154,6 +158,48 @@ function withoutWebgl2() {
     return type === 'webgl2' ? null : getContext.apply(this, arguments);
   };
 }
+
+// The page as the unpacked zip holds it, opened from the disk as a double-click opens it: its files
+// in a folder of their own without demo.wasm, which the page never asks for, and less `missing`.
+const PAGE_FILES = ['index.html', 'page.css', 'page.js', 'launch.js', 'audio.js', 'demo.js', 'demo.wasm.js'];
+const FROM_DISK = [
+  {name: 'the whole page: the question, then No plays the demo with its music', missing: null},
+  {name: 'demo.wasm.js not loaded: the page says what to do and asks nothing', missing: 'demo.wasm.js'},
+];
+
+test('opened from the disk (file://)', async (t) => {
+  await withBrowser({}, async (browser) => {
+    for (const fromDisk of FROM_DISK) {
+      await t.test(fromDisk.name, async () => {
+        const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'xmas-disk-'));
+        try {
+          for (const file of PAGE_FILES.filter((name) => name !== fromDisk.missing))
+            fs.copyFileSync(path.join(webDir, file), path.join(folder, file));
+          const page = await open(browser, pathToFileURL(folder).href + '/', '', watchPage);
+          const noteText = () => document.getElementById('note').hidden ? '' : document.getElementById('note').textContent;
+          if (fromDisk.missing) {
+            await until(page, () => !document.getElementById('note').hidden);
+            assert.match(await page.evaluate(noteText), /will not run the demo from the disk.*http\.server/);
+            assert.equal(await page.evaluate(questionShown), false);
+          } else {
+            await until(page, questionShown);
+            await page.click('#no');
+            await until(page, framesRunning);
+            await until(page, () => XmasAudio.mode() === 'playing' && XmasAudio.positionMs() > 0, null, 300);
+            assert.equal(await page.evaluate(endLineShown), false);
+            assert.equal(await page.evaluate(noteText), '');
+            await page.keyboard.press('Escape');
+            await until(page, endLineShown);
+          }
+          assert.deepEqual(page.errors, []);
+          await page.close();
+        } finally {
+          fs.rmSync(folder, {recursive: true, force: true});
+        }
+      });
+    }
+  });
+});
 
 test('a demo that cannot start after Yes leaves full screen and shows the end line and why', async () => {
   await withBrowser({}, async (browser) => {
