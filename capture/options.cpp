@@ -12,11 +12,11 @@
 
 static const char *const usage =
     "usage: xmas2004-capture [--fps N] [--start MS] [--end MS]\n"
-    "         [--png DIR [--at MS[,MS...]] | --bench |\n"
+    "         [--png DIR [--at MS[,MS...]] | --bench | --flashes |\n"
     "          --video FILE.{mp4,mkv,webm,webp} [--scale N] [--lossless] |\n"
     "          --sheet FILE.png [--sheet-entries E[,E...]] [--sheet-offset MS]] [--no-pbuffers]";
 
-static const char *const mode_names[] = {"", "--png", "--video", "--bench", "--sheet"};
+static const char *const mode_names[] = {"", "--png", "--video", "--bench", "--sheet", "--flashes"};
 
 static const char *const video_extensions[] = {".mp4", ".mkv", ".webm", ".webp"};
 
@@ -197,6 +197,7 @@ static void options_defaults(CaptureOptions *options) {
 // Takes an option that stands alone, without a value; -1 when `name` is not one of them.
 static int flag_take(const char *name, CaptureOptions *options, OptionsSeen *seen) {
   if (strcmp(name, "--bench") == 0) return mode_set(options, CAPTURE_BENCH);
+  if (strcmp(name, "--flashes") == 0) return mode_set(options, CAPTURE_FLASHES);
   if (strcmp(name, "--no-pbuffers") == 0) {
     options->no_pbuffers = 1;
     return 0;
