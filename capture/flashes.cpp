@@ -97,17 +97,21 @@ void flashes_frame(const unsigned char *rgb, long ms) {
   flash_frames_ms.push_back(ms);
 }
 
-// Transitions in [from, from + 1000), as flashes.
-static double flash_count(const std::vector<long> &times, long from) {
+// Transitions in [from, from + 1000), as flashes; `first_ms` gets the earliest of them, if sooner.
+static double flash_count(const std::vector<long> &times, long from, long *first_ms) {
   size_t first = 0, count = 0;
   while (first < times.size() && times[first] < from) first++;
   while (first + count < times.size() && times[first + count] < from + 1000) count++;
+  if (count > 0 && (*first_ms < 0 || times[first] < *first_ms)) *first_ms = times[first];
   return count / 2.0;
 }
 
-// The window starting at the frame shown at `from`.
+// The second from the frame shown at `from`; it starts at its first transition, if it has one.
 static FlashWindow flash_window(long from) {
-  return FlashWindow{flash_count(flash_general.transitions_ms, from), flash_count(flash_red.transitions_ms, from), from};
+  long first_ms = -1;
+  double general = flash_count(flash_general.transitions_ms, from, &first_ms);
+  double red = flash_count(flash_red.transitions_ms, from, &first_ms);
+  return FlashWindow{general, red, first_ms >= 0 ? first_ms : from};
 }
 
 static int flash_worse(const FlashWindow &a, const FlashWindow &b) {
