@@ -29,11 +29,22 @@ deps:
 	@sh scripts/install-deps
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DXMAS_WEB_BUILD=$(abspath $(WEB_BUILD)) \
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DXMAS_TESTS=ON -DXMAS_WEB_BUILD=$(abspath $(WEB_BUILD)) \
 	  -DXMAS_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD))
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# The demo and its capture program alone, with only the packages they need. The build folder is
+# the same as `make build`'s: one made here first is made without the tests, which `make build`
+# turns on later; one that has them keeps them, and only the two programs are built.
+.PHONY: demo-deps demo-build
+demo-deps:
+	@sh scripts/install-deps --demo
+
+demo-build: demo-deps
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DXMAS_TESTS=OFF
+	cmake --build $(BUILD) -j$(JOBS) --target xmas2004 xmas2004-capture
+
+run: demo-build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  echo "make run: no display to open a window on; capture frames instead: xvfb-run -a $(BUILD)/xmas2004-capture --png DIR"; \
 	  exit 1; \

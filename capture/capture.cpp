@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include <signal.h>
 #include <stdio.h>
+#include <string.h>
 
 enum { CAPTURE_MAX_STEPS = 32 };
 
@@ -77,6 +78,11 @@ int capture_run(const CaptureOptions *options) {
 }
 
 int main(int argc, char **argv) {
+  // Not in the usage text: prints the manual page's sections that the option table makes.
+  if (argc == 2 && strcmp(argv[1], "--manual") == 0) {
+    options_manual(stdout);
+    return 0;
+  }
   CaptureOptions options;
   int bad = options_parse(argc, argv, &options);
   if (bad) return bad;

@@ -1,6 +1,7 @@
 // frame_sink.cpp -- hands each captured frame to the chosen output
 #include "capture/frame_sink.h"
 #include "capture/bench.h"
+#include "capture/flashes.h"
 #include "capture/png_write.h"
 #include "capture/video.h"
 #include "gfx/gl.h"
@@ -24,6 +25,7 @@ int sink_open(const CaptureOptions *options) {
   if (options->mode == CAPTURE_VIDEO)
     return video_open(options);
   if (options->mode == CAPTURE_BENCH) return bench_open(options_frame_total(options));
+  if (options->mode == CAPTURE_FLASHES) flashes_start(CAPTURE_WIDTH, CAPTURE_HEIGHT);
   return 1;
 }
 
@@ -59,6 +61,10 @@ int sink_frame_take(const CaptureOptions *options, int entry_index, uint32_t mus
   case CAPTURE_VIDEO:
     sink_read_back(sink_pixels.data());
     return video_write_frame(sink_pixels.data()) ? SINK_NEXT : SINK_FAILED;
+  case CAPTURE_FLASHES:
+    sink_read_back(sink_pixels.data());
+    flashes_frame(sink_pixels.data(), (long)music_ms);
+    return SINK_NEXT;
   case CAPTURE_PNG: break;
   default: return SINK_NEXT;
   }
@@ -74,5 +80,6 @@ void sink_frame_end(const CaptureOptions *options) {
 int sink_close(const CaptureOptions *options, int rendered) {
   if (options->mode == CAPTURE_VIDEO) return video_close(rendered);
   if (options->mode == CAPTURE_BENCH) return rendered && bench_report(stdout);
+  if (options->mode == CAPTURE_FLASHES) return rendered && flashes_report(stdout);
   return rendered;
 }

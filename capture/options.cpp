@@ -1,5 +1,6 @@
 // options.cpp -- parses and checks the capture program's command line
 #include "capture/options.h"
+#include "platform/platform.h"
 #include <algorithm>
 #include <errno.h>
 #include <limits.h>
@@ -10,13 +11,50 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static const char *const usage =
-    "usage: xmas2004-capture [--fps N] [--start MS] [--end MS]\n"
-    "         [--png DIR [--at MS[,MS...]] | --bench |\n"
-    "          --video FILE.{mp4,mkv,webm,webp} [--scale N] [--lossless] |\n"
-    "          --sheet FILE.png [--sheet-entries E[,E...]] [--sheet-offset MS]] [--no-pbuffers]";
+// The synopsis, each line as the usage text and the manual page show it.
+static const char *const synopsis[] = {
+    "xmas2004-capture [--fps N] [--start MS] [--end MS] [--no-pbuffers]",
+    "  [--png DIR [--at MS[,MS...]] | --bench | --flashes |",
+    "   --video FILE.{mp4,mkv,webm,webp} [--scale N] [--lossless] |",
+    "   --sheet FILE.png [--sheet-entries E[,E...]] [--sheet-offset MS]]",
+};
 
-static const char *const mode_names[] = {"", "--png", "--video", "--bench", "--sheet"};
+// Every option, with its value and what it does: the usage text and the manual page's OPTIONS
+// section (`--manual`) are both made from this table.
+struct OptionHelp {
+  const char *name;
+  const char *value;  // "" for an option that takes none
+  const char *text;
+};
+
+static const OptionHelp option_help[] = {
+    {"--fps", "N", "frames per second of music time, 1 to 1000 (default 60)"},
+    {"--start", "MS", "the first moment rendered, in ms of music (default 0)"},
+    {"--end", "MS", "the moment the rendering stops before, in ms (default 222039, the closing entry)"},
+    {"--png", "DIR", "writes each frame as DIR/MS.png, MS its moment; makes DIR and the folders above it when missing"},
+    {"--at", "MS[,MS...]", "with --png, writes only the first frame at or after each moment, then stops; every frame from --start up to the last moment is still rendered, so that the effects that build on earlier frames look as in the demo"},
+    {"--bench", "", "times every frame and each precalc step and prints the figures"},
+    {"--flashes", "", "counts the general and red flashes in each one-second window (a pair of opposing changes of 0.1 or more in relative luminance with the darker below 0.8, or of saturated red, over more than a quarter of the screen; each change alone counts half a flash), prints the worst window of each second and the spans above three a second, and last 'worst second: G general and R red flashes, from MS ms'"},
+    {"--video", "FILE", "pipes the frames and the soundtrack into ffmpeg; the extension chooses the container: .mp4 (H.264 and AAC), .mkv (H.264 and Vorbis), .webm (VP9 and Vorbis) or .webp (an animated WebP, no sound)"},
+    {"--scale", "N", "with --video, enlarges the frames N times (1 to 6), nearest-neighbour"},
+    {"--lossless", "", "with --video to a .mkv file, encodes FFV1 and FLAC"},
+    {"--sheet", "FILE.png", "writes a contact sheet: one frame of each timeline entry, each rendered from its entry's start"},
+    {"--sheet-entries", "E[,E...]", "with --sheet, only these entries (0 to 19), in this order"},
+    {"--sheet-offset", "MS", "with --sheet, each frame this many ms into its entry, in place of the sheet's own moments"},
+    {"--no-pbuffers", "", "makes the render targets framebuffer objects, as where the window system has no pbuffers"},
+};
+
+static void usage_print(FILE *out) {
+  fprintf(out, "usage: %s\n", synopsis[0]);
+  for (size_t i = 1; i < sizeof synopsis / sizeof synopsis[0]; i++) fprintf(out, "       %s\n", synopsis[i]);
+  for (const OptionHelp &option : option_help) {
+    char left[40];
+    snprintf(left, sizeof left, "%s%s%s", option.name, option.value[0] ? " " : "", option.value);
+    fprintf(out, "  %-26s %s\n", left, option.text);
+  }
+}
+
+static const char *const mode_names[] = {"", "--png", "--video", "--bench", "--sheet", "--flashes"};
 
 static const char *const video_extensions[] = {".mp4", ".mkv", ".webm", ".webp"};
 
@@ -26,8 +64,34 @@ struct OptionsSeen {
 };
 
 static int argument_error(const char *what, const char *value) {
-  fprintf(stderr, "xmas2004-capture: %s%s%s\n%s\n", what, value ? ": " : "", value ? value : "", usage);
+  fprintf(stderr, "xmas2004-capture: %s%s%s\n", what, value ? ": " : "", value ? value : "");
+  usage_print(stderr);
   return 2;
+}
+
+// Writes `text` for roff: a backslash and each dash escaped, a line's leading dot or quote guarded.
+static void manual_text(FILE *out, const char *text) {
+  if (text[0] == '.' || text[0] == '\'') fputs("\\&", out);
+  for (const char *c = text; *c; c++) {
+    if (*c == '-') fputs("\\-", out);
+    else if (*c == '\\') fputs("\\e", out);
+    else fputc(*c, out);
+  }
+}
+
+void options_manual(FILE *out) {
+  fputs(".SH SYNOPSIS\n.nf\n", out);
+  for (const char *line : synopsis) manual_text(out, line), fputc('\n', out);
+  fputs(".fi\n", out);
+  fputs(".SH OPTIONS\n", out);
+  for (const OptionHelp &option : option_help) {
+    fputs(".TP\n.B ", out);
+    manual_text(out, option.name);
+    if (option.value[0]) fputs(" ", out), manual_text(out, option.value);
+    fputs("\n", out);
+    manual_text(out, option.text);
+    fputs(".\n", out);
+  }
 }
 
 // A whole non-negative number that fits an int; -1 for anything else.
@@ -125,9 +189,19 @@ static int video_check(const CaptureOptions *options, const OptionsSeen *seen) {
   return 0;
 }
 
+// Makes the PNG folder and the folders above it, as mkdir -p does; 0, or the exit code after the reason.
+static int png_dir_make(const char *path) {
+  errno = 0;
+  if (!directory_make(path)) {
+    char what[64];
+    snprintf(what, sizeof what, "cannot make directory (%s)", errno ? strerror(errno) : "not a directory");
+    return argument_error(what, path);
+  }
+  return directory_writable(path) ? 0 : argument_error("cannot write to directory", path);
+}
+
 static int output_check(const CaptureOptions *options) {
-  if (options->mode == CAPTURE_PNG && !directory_writable(options->png_dir))
-    return argument_error("cannot write to directory", options->png_dir);
+  if (options->mode == CAPTURE_PNG) return png_dir_make(options->png_dir);
   if (options->mode != CAPTURE_VIDEO) return 0;
   if (!video_extension_known(options->video_path))
     return argument_error("--video needs a file name ending in .mp4, .mkv, .webm or .webp", options->video_path);
@@ -197,6 +271,7 @@ static void options_defaults(CaptureOptions *options) {
 // Takes an option that stands alone, without a value; -1 when `name` is not one of them.
 static int flag_take(const char *name, CaptureOptions *options, OptionsSeen *seen) {
   if (strcmp(name, "--bench") == 0) return mode_set(options, CAPTURE_BENCH);
+  if (strcmp(name, "--flashes") == 0) return mode_set(options, CAPTURE_FLASHES);
   if (strcmp(name, "--no-pbuffers") == 0) {
     options->no_pbuffers = 1;
     return 0;

@@ -1,11 +1,12 @@
 // options.h -- the capture program's command line
 #pragma once
+#include <stdio.h>
 #include <vector>
 
 enum { CAPTURE_WIDTH = 640, CAPTURE_HEIGHT = 480, TIMELINE_END_MS = 222039, SHEET_ENTRY_COUNT = 20 };
 
 // What happens to the rendered frames.
-enum CaptureMode { CAPTURE_NONE, CAPTURE_PNG, CAPTURE_VIDEO, CAPTURE_BENCH, CAPTURE_SHEET };
+enum CaptureMode { CAPTURE_NONE, CAPTURE_PNG, CAPTURE_VIDEO, CAPTURE_BENCH, CAPTURE_SHEET, CAPTURE_FLASHES };
 
 struct CaptureOptions {
   int fps;
@@ -25,5 +26,7 @@ struct CaptureOptions {
 
 // 0 when the options are good, else the exit code for bad arguments (2), after a one-line reason.
 int options_parse(int argc, char **argv, CaptureOptions *options);
+// The manual page's SYNOPSIS and OPTIONS sections, in roff, from the same table as the usage text.
+void options_manual(FILE *out);
 // Frames a capture of the options' range renders: start + floor(k * 1000 / fps) < end.
 long options_frame_total(const CaptureOptions *options);

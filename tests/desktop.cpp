@@ -54,6 +54,11 @@ Desktop desktop_start(int width, int height) {
   desktop.xwayland = desktop_xwayland_display(desktop, 30);
   DisplayScope scope(desktop.outer.display);
   desktop.output = window_listening("Weston Compositor - screen0", 30);
+  // The output takes the keyboard now, while no client of the desktop has it. Moved later, from
+  // the pointer's focus to the output's own, weston's X11 backend takes the keyboard from the
+  // client that has it (a leave) and at times never gives it back (no enter): keys typed there
+  // then reach no one.
+  if (!desktop.output.empty() && !window_key(desktop.output, "Escape", 0)) desktop.output = "";
   return desktop;
 }
 

@@ -168,8 +168,30 @@ async function launch({browser: name = defaultBrowser, autoplay = 'no-user-gestu
   return {browser: launched.browser, name, close};
 }
 
-// A new 800x600 tab; `watch` runs in each page it loads before the page's own scripts. The
-// pages' uncaught errors gather in `page.errors`, their console lines in `page.lines`.
+// Runs in the page before its scripts: every AudioContext stays suspended until the viewer's own
+// click or key (a trusted input event), whatever the browser's policy lets through. The policy
+// alone cannot be relied on: each call the tests make into the page (an evaluate, a wait) counts
+// as a gesture in Chromium, and one that lands while the page waits lets a refused start go on.
+function refuseSoundUntilInput() {
+  let input = false;
+  for (const type of ['pointerdown', 'mousedown', 'keydown', 'touchstart'])
+    window.addEventListener(type, (event) => { if (event.isTrusted) input = true; }, true);
+  const Context = window.AudioContext;
+  class RefusedContext extends Context {
+    constructor(...args) {
+      super(...args);
+      super.suspend();
+    }
+    // As a browser that refuses: the promise waits, and the context stays suspended.
+    resume() { return input ? super.resume() : new Promise(() => {}); }
+  }
+  window.AudioContext = RefusedContext;
+  window.webkitAudioContext = RefusedContext;
+}
+
+// A new 800x600 tab; `watch` (a function or a list of them) runs in each page it loads before the
+// page's own scripts. The pages' uncaught errors gather in `page.errors`, their console lines in
+// `page.lines`.
 async function tab(browser, watch = null) {
   const page = await browser.newPage();
   await page.setViewport({width: 800, height: 600});
@@ -177,7 +199,7 @@ async function tab(browser, watch = null) {
   page.lines = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
   page.on('console', (message) => page.lines.push(message.text()));
-  if (watch) await page.evaluateOnNewDocument(watch);
+  for (const script of [].concat(watch ?? [])) await page.evaluateOnNewDocument(script);
   return page;
 }
 
@@ -218,4 +240,4 @@ async function canvasRgb(page, selector = '#canvas') {
 
 function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
 
-module.exports = {webDir, BROWSERS, serve, launch, tab, open, until, untilTitle, canvasRgb, sleep};
+module.exports = {webDir, BROWSERS, serve, launch, refuseSoundUntilInput, tab, open, until, untilTitle, canvasRgb, sleep};

@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {pathToFileURL} from 'node:url';
-import {webDir, serve, launch, open, until, sleep} from './browser.js';
+import {webDir, serve, launch, refuseSoundUntilInput, open, until, sleep} from './browser.js';
 
 // The cases that need what only Chromium gives the tests run on it alone.
 const BROWSER = process.env.XMAS_BROWSER || 'chromium';
@@ -346,12 +346,13 @@ function answerNoByScript() {
   }, 50);
 }
 
-// The quick mode enters at the closing entries; both runs end on the end line. Without the
-// viewer's gesture a browser that asks for one refuses to start the sound.
+// The quick mode enters at the closing entries; both runs end on the end line. The refused run
+// asks the browser for its gesture policy and also refuses in the page itself until a click, since
+// the tests' own calls into the page count as gestures.
 const WHOLE_RUNS = [
   {name: 'with sound, then played again and the sound lost midway', autoplay: 'no-user-gesture-required', mode: 'playing', note: '', again: true},
   {name: 'with sound refused, until a click brings it in', autoplay: 'document-user-activation-required',
-   mode: 'silent', note: 'No sound', join: true},
+   mode: 'silent', note: 'No sound: the browser did not let it start', join: true, refuse: true},
 ];
 
 // From the answer to the end line: the music position runs with wall time and reaches the end.
@@ -362,6 +363,7 @@ async function wholeRun(page, run) {
   const note = await page.$eval('#note', (n) => n.hidden ? '' : n.textContent);
   if (run.note) assert.match(note, new RegExp(run.note));
   else assert.equal(note, '');
+  if (run.refuse) assert.equal(await page.evaluate(() => XmasAudio.context().state), 'suspended');
   if (run.join) {
     await page.click('#canvas');
     await until(page, () => XmasAudio.mode() === 'playing');
@@ -386,7 +388,8 @@ test('whole runs in the quick mode: from the question to the end line, on the si
   for (const run of WHOLE_RUNS) {
     await t.test(run.name, async () => {
       await withBrowser({autoplay: run.autoplay}, async (browser) => {
-        const page = await open(browser, server.url, `?from=${QUICK_FROM_MS}`, answerNoByScript);
+        const watch = run.refuse ? [refuseSoundUntilInput, answerNoByScript] : answerNoByScript;
+        const page = await open(browser, server.url, `?from=${QUICK_FROM_MS}`, watch);
         await wholeRun(page, run);
         if (run.again) {
           await page.click('#again');

@@ -1,7 +1,7 @@
 // page_long.test.mjs -- the whole demo in the page on the silent clock, from the question to the end line
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {serve, launch, open, until} from './browser.js';
+import {serve, launch, refuseSoundUntilInput, open, until} from './browser.js';
 
 const CLOSING_MS = 222039;
 
@@ -9,7 +9,9 @@ let server;
 before(async () => { server = await serve(); });
 after(async () => { await server.close(); });
 
-// Answers No from the page's own script, which is no gesture of a viewer: the sound is refused.
+// Answers No from the page's own script, which is no gesture of a viewer: the sound is refused
+// (by the browser's policy and, since the test's own calls into the page count as gestures, by
+// the page's AudioContext held suspended until a click).
 function answerNoByScript() {
   const answer = setInterval(() => {
     if (document.getElementById('question')?.hidden !== false) return;
@@ -21,8 +23,9 @@ function answerNoByScript() {
 test('the whole demo on the silent clock: every entry in time, then the end line', async () => {
   const chromium = await launch({autoplay: 'document-user-activation-required'});
   try {
-    const page = await open(chromium.browser, server.url, '', answerNoByScript);
+    const page = await open(chromium.browser, server.url, '', [refuseSoundUntilInput, answerNoByScript]);
     await until(page, () => XmasAudio.mode() === 'silent', null, 300);
+    assert.equal(await page.evaluate(() => XmasAudio.context().state), 'suspended');
     const started = await page.evaluate(() => performance.now() - XmasAudio.positionMs());
     await until(page, () => !document.getElementById('ended').hidden, null, 600);
     const {ended, position} = await page.evaluate(() => ({ended: XmasPage.times().ended, position: XmasAudio.positionMs()}));
