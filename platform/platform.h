@@ -49,6 +49,10 @@ int clock_counter(int64_t *count);        // monotonic high-resolution counter
 int clock_counter_frequency(int64_t *hz);
 void clock_yield(void);                   // give up the rest of the time slice
 void clock_sleep_ms(int ms);
+// Sleeps on the system's finest timer for most of `seconds`, waking early by about what that
+// timer may oversleep, so that yields finish the wait on time; returns at once where the system
+// paces the frames itself.
+void clock_nap(double seconds);
 
 // --- sound: one Ogg Vorbis stream played once from memory ---
 typedef struct SoundStream SoundStream;

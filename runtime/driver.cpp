@@ -21,6 +21,13 @@ double frame_period_for(double refresh_hz) {
   return 1.0 / rate;
 }
 
+// Waits until one period has passed since the last mark: asleep for most of it, then yielding,
+// so the next frame starts within a fraction of a millisecond of the period's end.
+static void frame_pace(void) {
+  clock_nap(frame_period - clock_since_mark());
+  while (clock_since_mark() <= frame_period) clock_yield();
+}
+
 void main_loop(const SceneEntry *first) {
   FrameState frame = frame_start(first, 0);
   while (!quit_flag && frame.entry->effect_count != 0) {
@@ -30,7 +37,7 @@ void main_loop(const SceneEntry *first) {
     frame_step(&frame, music_ms);
     window_swap();
     if (main_loop_shown_hook) main_loop_shown_hook();
-    while (clock_since_mark() <= frame_period) clock_yield();
+    frame_pace();
     clock_mark();
     frame_took(&frame, frame_ms_from_seconds(clock_last_frame()));
   }

@@ -75,12 +75,17 @@ static void silent_frame_seen(uint32_t music_ms) {
   if (music_ms - silent_first_ms >= SILENT_PLAY_MS) quit_flag = 1;
 }
 
-// 20 s of the demo on a sound device that cannot be opened (its library complains on stderr):
-// exit code, seconds of wall clock and of music between the first and the last frame.
+// SDL's sound driver for the next silent run: ALSA with a device that cannot be opened (its
+// library complains on stderr), or a driver that opens and plays to nobody at a pace of its own.
+static const char *silent_driver;
+
+// 20 s of the demo with no sound server and `silent_driver`: exit code, seconds of wall clock and
+// of music between the first and the last frame.
 static void silent_run(char *line, size_t size) {
   std::string stderr_path = temp_dir() + "/stderr.txt";
   freopen(stderr_path.c_str(), "w", stderr);
-  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("SDL_AUDIODRIVER", silent_driver, 1);
+  setenv("SDL_DISKAUDIOFILE", (temp_dir() + "/sound.raw").c_str(), 1);
   setenv("PULSE_SERVER", "unix:/nonexistent/pulse", 1);  // no sound server of the machine
   setenv("PIPEWIRE_REMOTE", "/nonexistent/pipewire", 1);
   setenv("AUDIODEV", "no-such-device", 1);
@@ -93,20 +98,23 @@ static void silent_run(char *line, size_t size) {
 }
 
 TEST(MissingPieces, WithoutASoundDeviceOneLineSaysSoAndTheSilentClockKeepsTime) {
-  std::string line = child_line(silent_run, 120);
-  int code = -1;
-  double wall_s = 0, music_s = 0;
-  char stderr_path[200] = {0};
-  ASSERT_EQ(sscanf(line.c_str(), "%d %lf %lf %199s", &code, &wall_s, &music_s, stderr_path), 4) << line;
-  EXPECT_EQ(code, 0);
-  std::string said = file_bytes(stderr_path);
-  EXPECT_EQ(said.rfind("xmas2004: no sound device (", 0), 0u) << said;
-  EXPECT_NE(said.find("); playing in silence, in time\n"), std::string::npos) << said;
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  double drift = (music_s - wall_s) / wall_s;
-  printf("silent clock: %.3f s of music in %.3f s, drift %+.4f %%\n", music_s, wall_s, drift * 100);
-  EXPECT_GE(music_s, SILENT_PLAY_MS / 1000.0);
-  EXPECT_LE(fabs(drift), 0.0005);
+  for (const char *driver : {"alsa", "dummy", "disk"}) {
+    silent_driver = driver;
+    std::string line = child_line(silent_run, 120);
+    int code = -1;
+    double wall_s = 0, music_s = 0;
+    char stderr_path[200] = {0};
+    ASSERT_EQ(sscanf(line.c_str(), "%d %lf %lf %199s", &code, &wall_s, &music_s, stderr_path), 4) << driver << ": " << line;
+    EXPECT_EQ(code, 0) << driver;
+    std::string said = file_bytes(stderr_path);
+    EXPECT_EQ(said.rfind("xmas2004: no sound device (", 0), 0u) << driver << ": " << said;
+    EXPECT_NE(said.find("); playing in silence, in time\n"), std::string::npos) << driver << ": " << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << driver << ": " << said;
+    double drift = (music_s - wall_s) / wall_s;
+    printf("%s: silent clock: %.3f s of music in %.3f s, drift %+.4f %%\n", driver, music_s, wall_s, drift * 100);
+    EXPECT_GE(music_s, SILENT_PLAY_MS / 1000.0) << driver;
+    EXPECT_LE(fabs(drift), 0.0005) << driver;
+  }
 }
 
 // --- a sound server that takes the connection and never answers ---

@@ -46,7 +46,14 @@ static void sound_sdl_fill(void *unused, Uint8 *out, int bytes) {
 
 void sound_sdl_buffer_want(int frames) { sound_buffer_wanted = frames; }
 
-// Opens the default SDL device; 0 when there is none.
+// SDL's dummy and disk drivers take samples at a pace of their own timer, heard by nobody:
+// following them would only put the picture out of time.
+static int sound_sdl_driver_silent(void) {
+  const char *driver = SDL_GetCurrentAudioDriver();
+  return driver != NULL && (strcmp(driver, "dummy") == 0 || strcmp(driver, "disk") == 0);
+}
+
+// Opens the default SDL device; 0 when there is none, or only one that plays to nobody.
 static SDL_AudioDeviceID sound_sdl_open(int mix_rate, int *buffer_frames) {
   SDL_AudioDeviceID device = 0;
   SDL_AudioSpec want, have;
@@ -59,6 +66,11 @@ static SDL_AudioDeviceID sound_sdl_open(int mix_rate, int *buffer_frames) {
     want.callback = sound_sdl_fill;
     device = SDL_OpenAudioDevice(NULL, 0, &want, &have, 0);
     if (device != 0) *buffer_frames = have.samples;
+  }
+  if (device != 0 && sound_sdl_driver_silent()) {
+    SDL_CloseAudioDevice(device);
+    SDL_SetError("SDL's %s sound driver plays to no device", SDL_GetCurrentAudioDriver());
+    device = 0;
   }
   return device;
 }

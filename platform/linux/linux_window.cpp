@@ -80,8 +80,29 @@ static void window_gl_attributes(void) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+}
+
+// A plain legacy context, as any GL 1.x driver gives: with no profile and no version above 2.x
+// asked for, SDL makes it with glXCreateContext (or EGL without version attributes), where a
+// context asked for by version fails on a driver older than that version. Only where the legacy
+// call fails is a compatibility profile asked for.
+static SDL_GLContext window_context_create(void) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GLContext context = SDL_GL_CreateContext(main_window);
+  if (context != NULL) return context;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  context = SDL_GL_CreateContext(main_window);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+  return context;
+}
+
+// Swaps wait for the display's refresh; a swap that missed its refresh is shown at once where the
+// driver can tear late (-1). Where the driver ignores the interval the main loop still paces.
+static void window_swap_at_refresh(void) {
+  if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
 }
 
 // The refresh rate of the mode the window's display runs now; 0 when unknown.
@@ -126,12 +147,12 @@ int window_create(int width, int height, int bits, int fullscreen, const char *t
   }
   if (fullscreen && !window_hidden) window_fullscreen(width, height, bits);
   if (!window_hidden) SDL_ShowWindow(main_window);
-  gl_context = SDL_GL_CreateContext(main_window);
+  gl_context = window_context_create();
   if (gl_context == NULL || SDL_GL_MakeCurrent(main_window, gl_context) != 0) {
     platform_error_keep();
     return 0;
   }
-  SDL_GL_SetSwapInterval(0);  // the main loop paces itself
+  window_swap_at_refresh();
   refresh_rate = window_refresh_rate();
   window_gl_defaults();
   letterbox_init(width, height);
@@ -191,7 +212,7 @@ GlContext gl_context_create_shared(void) {
   if (shared_context_count == (int)(sizeof shared_contexts / sizeof shared_contexts[0])) return NULL;
   SDL_GL_MakeCurrent(main_window, gl_context);
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-  SDL_GLContext shared = SDL_GL_CreateContext(main_window);
+  SDL_GLContext shared = window_context_create();
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   if (shared == NULL) platform_error_keep();
   else shared_contexts[shared_context_count++] = shared;

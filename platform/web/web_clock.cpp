@@ -14,3 +14,4 @@ int clock_counter_frequency(int64_t *hz) {
 
 void clock_yield(void) {}         // the browser paces the frames
 void clock_sleep_ms(int ms) {}    // nothing may block the page
+void clock_nap(double seconds) {}

@@ -25,7 +25,7 @@ add_library(xmas_platform STATIC
   platform/window_gl.cpp)
 target_include_directories(xmas_platform PUBLIC ${CMAKE_SOURCE_DIR})
 target_include_directories(xmas_platform SYSTEM PRIVATE ${XMAS_STB_INCLUDE})
-target_link_libraries(xmas_platform PUBLIC opengl32 gdi32 user32 psapi)
+target_link_libraries(xmas_platform PUBLIC opengl32 gdi32 user32 psapi winmm)
 
 # The demo itself over it: runtime, graphics services, content, sync and scenes.
 add_library(xmas_core STATIC ${XMAS_CORE_SOURCES} ${XMAS_DESKTOP_SOURCES})

@@ -8,6 +8,7 @@
 #include "platform/window_gl.h"
 #include "gfx/gl.h"
 #include <stdio.h>
+#include <string.h>
 
 int fullscreen_active;
 double refresh_rate;
@@ -79,6 +80,35 @@ static void window_pixel_format(void) {
   SetPixelFormat(window_dc, ChoosePixelFormat(window_dc, &format), &format);
 }
 
+// Whether `list` names `name` as a whole word.
+static int window_list_names(const char *list, const char *name) {
+  size_t length = strlen(name);
+  for (const char *at = list; at != NULL && (at = strstr(at, name)) != NULL; at += length) {
+    int starts = at == list || at[-1] == ' ';
+    int ends = at[length] == '\0' || at[length] == ' ';
+    if (starts && ends) return 1;
+  }
+  return 0;
+}
+
+// Older drivers name their WGL extensions in the GL list only.
+static int window_wgl_lists(const char *name) {
+  return window_list_names(window_system_extensions(), name) ||
+         window_list_names((const char *)glGetString(GL_EXTENSIONS), name);
+}
+
+typedef BOOL(WINAPI *SwapIntervalFn)(int interval);
+
+// Swaps wait for the display's refresh; a swap that missed its refresh is shown at once where the
+// driver can tear late (-1). Without WGL_EXT_swap_control the driver's own choice stays, and the
+// main loop paces.
+static void window_swap_at_refresh(void) {
+  if (!window_wgl_lists("WGL_EXT_swap_control")) return;
+  SwapIntervalFn swap_interval = (SwapIntervalFn)(void *)wglGetProcAddress("wglSwapIntervalEXT");
+  if (swap_interval == NULL) return;
+  if (!window_wgl_lists("WGL_EXT_swap_control_tear") || !swap_interval(-1)) swap_interval(1);
+}
+
 enum { LETTERBOX_PREPARE, LETTERBOX_SHOW };
 
 // Sets where the next frame is drawn, or lays the frame over the window, for the size the
@@ -124,6 +154,7 @@ int window_create(int width, int height, int bits, int fullscreen, const char *t
     platform_error_keep("wglMakeCurrent");
     return 0;
   }
+  window_swap_at_refresh();
   refresh_rate = (double)GetDeviceCaps(window_dc, VREFRESH);
   window_gl_defaults();
   letterbox_init(width, height);
