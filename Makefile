@@ -22,7 +22,8 @@ web:
 WINDOWS_BUILD ?= build-windows
 windows:
 	@sh scripts/install-deps --windows
-	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DXMAS_VERSION=$(VERSION)
 	cmake --build $(WINDOWS_BUILD) -j$(JOBS)
 
 deps:

@@ -179,18 +179,34 @@ static std::string wine_demo_answer(const char *key) {
 struct AnswerCase {
   const char *key;
   const char *screen;    // the Xvfb's screen
+  int dpi;               // the desktop's DPI, Windows' own 96 or a scaled one
   const char *geometry;  // the demo window's "width height x y"; "" for a titled window, larger than 640x480
   int bar;               // full screen: the black bar on each side of the picture
   const char *said;      // part of its line on stderr, or ""
 };
 
+static const char *const desktop_scaled_to_fit =
+    "full screen at the desktop's own 1280x720 with the picture scaled to fit, as the display offers no 640x480 mode";
 static const AnswerCase answer_cases[] = {
-    {"n", "1024x768x24", "", 0, ""},                                     // No: a titled window
-    {"Escape", "1024x768x24", "", 0, ""},                                // Esc in the box: No, asked once
-    {"Return", "640x480x24", "640 480 0 0", 0, ""},                      // Yes: the display switched
-    {"Return", "1280x720x24", "1280 720 0 0", 160,                       // Yes without a 640x480 mode: 960x720
-     "full screen at the desktop's own 1280x720 with the picture scaled to fit, as the display offers no 640x480 mode"},
+    {"n", "1024x768x24", 96, "", 0, ""},                                 // No: a titled window
+    {"Escape", "1024x768x24", 96, "", 0, ""},                            // Esc in the box: No, asked once
+    {"Return", "640x480x24", 96, "640 480 0 0", 0, ""},                  // Yes: the display switched
+    {"Return", "1280x720x24", 96, "1280 720 0 0", 160, desktop_scaled_to_fit},  // Yes without a 640x480 mode: 960x720
+    // The same on a desktop scaled to 200%: the program is DPI aware, so the size it reads and the
+    // window it makes are the display's own pixels, not half of them.
+    {"Return", "1280x720x24", 192, "1280 720 0 0", 160, desktop_scaled_to_fit},
 };
+
+// Sets the prefix's desktop DPI, in both places Wine reads it from.
+static void wine_dpi_set(const std::string &display, int dpi) {
+  std::string wine = wine_environment(display) + "wine reg add ";
+  std::string value = " /v LogPixels /t REG_DWORD /d " + std::to_string(dpi) + " /f >/dev/null 2>&1";
+  int code = -1;
+  command_output(wine + "'HKCU\\Control Panel\\Desktop'" + value + " && " + wine +
+                     "'HKLM\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts'" + value,
+                 &code);
+  EXPECT_EQ(code, 0) << "the DPI could not be set";
+}
 
 static bool lit(const unsigned char *rgb) { return rgb[0] > 3 || rgb[1] > 3 || rgb[2] > 3; }
 
@@ -215,9 +231,10 @@ static void expect_picture_between_bars(const std::string &display, const std::s
 
 TEST_F(WindowsTest, TheAnswerDecidesTheWindowAndEscEndsTheDemo) {
   for (const AnswerCase &answer : answer_cases) {
-    SCOPED_TRACE(std::string(answer.key) + " on " + answer.screen);
+    SCOPED_TRACE(std::string(answer.key) + " on " + answer.screen + " at " + std::to_string(answer.dpi) + " DPI");
     XServer server = x_server_start(std::string("-screen 0 ") + answer.screen);
     DisplayScope scope(server.display);
+    wine_dpi_set(server.display, answer.dpi);
     WineDemo demo = wine_demo_start(server.display);
     std::string window = wine_demo_answer(answer.key);
     ASSERT_NE(window, "") << "no window came up";

@@ -4,12 +4,15 @@
 // client libraries, ALSA, libsamplerate and the X extensions SDL uses are looked up here before
 // main. Each function of theirs that the program calls is defined here as a jump through a slot:
 // the slot holds the library's own function when the whole library was found, and otherwise the
-// stand-in its row names, which answers as the library does when it has nothing to give, so the
-// callers go without it as they do on a machine with no sound server or no such X extension.
+// stand-in its row names, which answers as the library does when it has nothing to give (each
+// out-parameter set, each count zero, each string a real one), so the callers go without it as
+// they do on a machine with no sound server or no such X extension. The five libraries it cannot
+// do without are linked as usual: where one is missing, the system's loader names it in one line
+// and the program exits with code 127 before it starts.
 #include <dlfcn.h>
 
-// --- the stand-ins' answers. An answer reaches the caller in the return register, whatever the
-// function's type; the caller's arguments are left as they came ---
+// --- the stand-ins' answers, for the functions whose only result is their return value. An
+// answer reaches the caller in the return register, whatever the function's type ---
 extern "C" {
 // null, 0 or false: no object made, nothing found, nothing to free
 __attribute__((visibility("hidden"))) long portable_answer_null(void) { return 0; }
@@ -119,7 +122,7 @@ __attribute__((visibility("hidden"))) long portable_answer_bad_request(void) { r
 // out-parameter set. Their types are spelled out here so that no library header is needed: a
 // display, a context or a stream is a pointer, an X resource ID an unsigned long ---
 namespace {
-const int x_bad_request = 1;         // X's BadRequest: the server does not have the extension
+const int x_bad_request = 1;              // X's BadRequest: the server does not have the extension
 const int pulse_operation_cancelled = 2;  // pa_operation_state: it will never be done
 const int pulse_context_failed = 5;       // pa_context_state: the connection failed
 const int pulse_stream_failed = 3;        // pa_stream_state: the stream failed

@@ -41,9 +41,13 @@ add_executable(xmas2004-capture ${XMAS_CAPTURE_SOURCES} platform/sound_virtual.c
 target_include_directories(xmas2004-capture SYSTEM PRIVATE ${XMAS_STB_INCLUDE})
 target_link_libraries(xmas2004-capture xmas_core)
 
-# Each program's icon, version information and manifest, from the version in VERSION.
+# Each program's icon, version information and manifest, of the version `make windows` names
+# (VERSION's by default).
 enable_language(RC)
-file(STRINGS ${CMAKE_SOURCE_DIR}/VERSION XMAS_VERSION LIMIT_COUNT 1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/VERSION)
+if(NOT XMAS_VERSION)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/VERSION XMAS_VERSION LIMIT_COUNT 1)
+endif()
 string(REPLACE "." "," XMAS_VERSION_COMMAS "${XMAS_VERSION},0")
 set(XMAS_VERSION_DOTS "${XMAS_VERSION}.0")
 set(XMAS_WINDOWS_ICON ${CMAKE_SOURCE_DIR}/packaging/xmas2004.ico)
