@@ -45,6 +45,12 @@ static const VideoContainer video_containers[] = {
    {NULL}, 0},
 };
 
+// Written into each container's comment tag, for a viewer who meets the video before its flashes.
+// The times are the demo's (the --flashes figures), whatever range the video holds.
+static const char *const video_warning =
+    "comment=Warning: this demo flashes. From about 68 to 98 s and 128 to 138 s of the demo the whole "
+    "screen flashes up to 18 times a second, and near 37 s, 110 s (in red) and 142-149 s up to 7 times a second.";
+
 static ProcessPipe *video_pipe;    // ffmpeg's standard input
 static int video_broken;           // ffmpeg stopped reading
 static char video_temp[PATH_MAX];  // the video until it is complete
@@ -106,7 +112,8 @@ static void video_args_build(VideoArgs *args, const VideoContainer *container, c
                          "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", "640x480",
                          "-framerate", args->fps, "-i", "pipe:0", NULL};
   const char *filter[] = {"-vf", args->filter, NULL};
-  const char *output[] = {"-map_metadata", "-1", "-fflags", "+bitexact", "-f", container->format, video_temp, NULL};
+  const char *output[] = {"-map_metadata", "-1", "-metadata", video_warning, "-fflags", "+bitexact",
+                          "-f", container->format, video_temp, NULL};
   args->count = 0;
   args_add(args, input);
   video_args_sound(args, container, start_ms);

@@ -1,5 +1,6 @@
 // test_capture.cpp -- the capture program's arguments, its frame selection and its repeatability
 #include "tests/files.h"
+#include "tests/processes.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <dirent.h>
@@ -24,7 +25,7 @@ static unsigned png_u32(const std::string &bytes, size_t at) {
 TEST(CaptureArguments, BadArgumentsExitWithTwo) {
   const char *cases[] = {
       "--bogus",           "--fps",           "--fps 0",         "--fps ten",       "--start -5",
-      "--start 1e3",       "--end 100 --start 200", "--start 500 --end 500", "--png /nonexistent/dir",
+      "--start 1e3",       "--end 100 --start 200", "--start 500 --end 500", "--png /dev/null/dir",
       "--png /tmp --at 999999", "--png /tmp --at 1,,2", "--at 1000",   "--png",
       // outputs that exclude each other, and the outputs' own checks
       "--video /tmp/x.mp4 --png /tmp", "--png /tmp --video /tmp/x.mp4", "--bench --png /tmp",
@@ -54,6 +55,16 @@ TEST(CaptureFrames, AtWritesTheFirstFrameAtOrAfterEachTime) {
   ASSERT_EQ(capture_exit_code("--png " + dir + " --fps 7 --start 100 --at 150 --end 1000"), 0);
   EXPECT_EQ(dir_files(dir).size(), 3u);
   EXPECT_FALSE(file_bytes(dir + "/000242.png").empty());  // 100 + 1000/7, the first frame after 150
+}
+
+// --png makes its folder and the folders above it, as mkdir -p does; one it cannot make is refused
+// with the reason, then the usage text.
+TEST(CaptureFrames, PngMakesItsFolderOrSaysWhyNot) {
+  std::string dir = temp_dir() + "/made/here";
+  ASSERT_EQ(capture_exit_code("--png " + dir + " --at 100 --end 200"), 0);
+  EXPECT_EQ(dir_files(dir), (std::vector<std::string>{"000100.png"}));
+  std::string said = command_output(std::string(XMAS_CAPTURE_EXE) + " --png /dev/null/dir 2>&1");
+  EXPECT_EQ(said.rfind("xmas2004-capture: cannot make directory (Not a directory): /dev/null/dir\nusage: ", 0), 0u) << said;
 }
 
 TEST(CaptureFrames, TwoCapturesOfOneRangeAreIdentical) {

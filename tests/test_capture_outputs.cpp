@@ -58,6 +58,11 @@ TEST(CaptureVideo, OneSecondExportHasItsDurationRateAndSound) {
     EXPECT_EQ(probe_value(audio, "codec_name"), c.audio_codec) << c.name;
     EXPECT_EQ(probe_value(audio, "sample_rate"), "44100") << c.name;
     EXPECT_EQ(probe_value(audio, "channels"), "2") << c.name;
+    // The flash warning in the container's comment tag (Matroska names it in capitals).
+    std::string tags = command_output("ffprobe -v error -show_entries format_tags -of default=nw=1 " + path);
+    for (char &letter : tags) letter = (char)tolower((unsigned char)letter);
+    EXPECT_EQ(probe_value(tags, "tag:comment").rfind("warning: this demo flashes. ", 0), 0u) << c.name << ": " << tags;
+    EXPECT_NE(probe_value(tags, "tag:comment").find("up to 18 times a second"), std::string::npos) << c.name;
   }
   EXPECT_EQ(dir_files(dir).size(), 3u);  // the three videos and no temporary files beside them
 }

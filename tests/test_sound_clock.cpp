@@ -71,7 +71,8 @@ static void clock_run(char *line, size_t size) {
     last_at = at;
     usleep(READ_EVERY_MS * 1000);
   }
-  double lag = (seconds_now() - start) * 1000.0 - last_ms;
+  // Measured at the last read, not after the sleep that followed it, which a busy machine stretches.
+  double lag = (last_at - start) * 1000.0 - last_ms;
   fflush(stderr);
   snprintf(line, size, "%.1f %.1f %.1f %d %s", stall, step, lag, silenced, stderr_path.c_str());
 }

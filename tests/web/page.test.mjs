@@ -101,7 +101,11 @@ test('the start question: Yes and Return ask for full screen on the canvas, No a
       await t.test(answer.name, async () => {
         const page = await open(browser, server.url, '', watchPage);
         await until(page, questionShown);
-        assert.equal(await page.$eval('#question p', (p) => p.textContent), 'Fullscreen shenanigans?');
+        assert.equal(await page.$eval('#question p:not(#warning)', (p) => p.textContent), 'Fullscreen shenanigans?');
+        // The flash warning stands above the question, before anything flashes.
+        const warning = await page.$eval('#warning', (w) => ({text: w.textContent, above: w.nextElementSibling.textContent}));
+        assert.match(warning.text, /^Warning: this demo flashes\..*up to 18 times a second/s);
+        assert.equal(warning.above, 'Fullscreen shenanigans?');
         await answer.act(page);
         await until(page, framesRunning);
         assert.deepEqual(await page.evaluate(() => window.fullscreenAsks), answer.fullscreen ? ['canvas'] : []);

@@ -1,6 +1,7 @@
 #!/bin/sh
 # repeat.sh -- runs the page tests N times in a row under CPU load, with or without an X display,
-# and prints how many passed: repeat.sh N x|nox [LOAD_WORKERS]
+# and prints how many passed: repeat.sh N x|nox [LOAD_WORKERS]. The load comes from stress-ng
+# (install-deps --sound-servers installs it).
 set -u
 cd "$(dirname "$0")"
 runs=${1:-20} display=${2:-nox} workers=${3:-4}
