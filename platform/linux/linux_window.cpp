@@ -216,6 +216,7 @@ GlContext gl_context_create_shared(void) {
   if (shared == NULL) platform_error_keep();
   else shared_contexts[shared_context_count++] = shared;
   SDL_GL_MakeCurrent(main_window, gl_context);
+  window_swap_at_refresh();  // SDL's EGL (Wayland) sets the interval back to 0 with each new context
   return shared;
 }
 
