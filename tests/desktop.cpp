@@ -23,7 +23,8 @@ static pid_t desktop_weston_spawn(const Desktop &desktop, int width, int height)
   std::string socket = "--socket=" + desktop.socket, log = "--log=" + desktop.runtime_dir + "/weston.log";
   freopen("/dev/null", "w", stdout);
   freopen("/dev/null", "w", stderr);
-  execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman", "--xwayland", "--idle-time=0",
+  // --debug: the tests read the repaints' timeline with weston-debug.
+  execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman", "--xwayland", "--idle-time=0", "--debug",
          socket.c_str(), size_w.c_str(), size_h.c_str(), log.c_str(), (char *)NULL);
   _exit(127);
 }

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -151,6 +152,107 @@ TEST(Desktops, OnWaylandFullScreenFillsTheOutputWithThePicturePillarboxedAndAWin
     EXPECT_EQ(demo_escaped(pid, desktop.outer.display, desktop.output), 0) << c.name;
     EXPECT_EQ(file_bytes(stderr_path), c.said) << c.name;
   }
+  desktop_stop(&desktop);
+}
+
+// --- every frame drawn is shown: the compositor's timeline of commits and repaints ---
+
+// Commits of the surface whose description holds `name` that another commit of it replaced
+// before a repaint began, and how many it made; from weston-debug's timeline, one JSON object a line.
+struct Commits {
+  int made, replaced;
+};
+
+static std::string json_number_after(const std::string &line, const char *key) {
+  size_t at = line.find(key);
+  if (at == std::string::npos) return "";
+  size_t start = at + strlen(key), end = line.find_first_not_of("0123456789", start);
+  return line.substr(start, end - start);
+}
+
+static Commits commits_of(const std::string &timeline, const char *name) {
+  Commits commits = {0, 0};
+  std::string surface;
+  bool waiting = false;  // a commit of it not yet taken by a repaint
+  size_t start = 0;
+  while (start < timeline.size()) {
+    size_t end = timeline.find('\n', start);
+    if (end == std::string::npos) end = timeline.size();
+    std::string line = timeline.substr(start, end - start);
+    start = end + 1;
+    if (line.find("\"weston_surface\"") != std::string::npos && line.find(name) != std::string::npos)
+      surface = json_number_after(line, "\"id\":");
+    if (line.find("\"core_repaint_begin\"") != std::string::npos) waiting = false;
+    bool commit = line.find("\"core_commit_damage\"") != std::string::npos;
+    if (!commit || surface.empty() || json_number_after(line, "\"ws\":") != surface) continue;
+    commits.made++;
+    if (waiting) commits.replaced++;
+    waiting = true;
+  }
+  return commits;
+}
+
+// weston-debug's timeline of `desktop` into `path` while it runs; its pid.
+static pid_t timeline_start(const Desktop *desktop, const std::string &path) {
+  fflush(NULL);
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  natively(desktop);
+  freopen(path.c_str(), "w", stdout);
+  freopen("/dev/null", "w", stderr);
+  execlp("weston-debug", "weston-debug", "timeline", (char *)NULL);
+  _exit(127);
+}
+
+static void timeline_stop(pid_t pid) {
+  int status = 0;
+  kill(pid, SIGTERM);
+  if (!child_ended_within(pid, 10, &status)) kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+}
+
+// The end scroller, cheaper than a refresh: the music runs on from its start in real time.
+enum { SCROLLER_MS = 169755, SHOWN_S = 6 };
+static double scroller_first_s = -1;
+static void scroller_moment(uint32_t music_ms) {
+  if (scroller_first_s < 0) scroller_first_s = now_seconds();
+  sound_virtual_set_ms(SCROLLER_MS + (uint32_t)((now_seconds() - scroller_first_s) * 1000));
+}
+
+// The demo as a Wayland client for a few seconds of the end scroller, then weston's own GL
+// client for as long: neither makes a commit the compositor never shows.
+TEST(Desktops, OnWaylandEveryFrameDrawnIsShown) {
+  Desktop desktop = desktop_start(1280, 720);
+  ASSERT_FALSE(desktop.output.empty());
+  std::string dir = temp_dir();
+  pid_t timeline = timeline_start(&desktop, dir + "/timeline.txt");
+  fflush(NULL);
+  pid_t demo = fork();
+  if (demo == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    setpgid(0, 0);
+    freopen((dir + "/stderr.txt").c_str(), "w", stderr);
+    natively(&desktop);
+    main_loop_frame_hook = scroller_moment;
+    _exit(demo_run(0));
+  }
+  bool seen = false;
+  picture_wait(desktop.outer.display, desktop.output, Expected{{0, 0, 640, 480}, false}, 60, &seen);
+  usleep(SHOWN_S * 1000000);
+  EXPECT_EQ(demo_escaped(demo, desktop.outer.display, desktop.output), 0);
+  std::string control = "weston-simple-egl >/dev/null 2>&1 & sleep " + std::to_string(SHOWN_S) + "; kill $!";
+  std::string environment = "XDG_RUNTIME_DIR=" + desktop.runtime_dir + " WAYLAND_DISPLAY=" + desktop.socket + " ";
+  command_output(environment + "sh -c '" + control + "'");
+  timeline_stop(timeline);
+  std::string shown = file_bytes(dir + "/timeline.txt");
+  Commits drawn = commits_of(shown, window_title), egl = commits_of(shown, "simple-egl");
+  printf("the demo: %d of %d commits never shown; weston-simple-egl: %d of %d\n", drawn.replaced, drawn.made,
+         egl.replaced, egl.made);
+  EXPECT_GT(drawn.made, SHOWN_S * 10);
+  EXPECT_GT(egl.made, SHOWN_S * 10);
+  EXPECT_EQ(drawn.replaced, 0);
+  EXPECT_EQ(egl.replaced, 0);
   desktop_stop(&desktop);
 }
 

@@ -99,11 +99,10 @@ static SDL_GLContext window_context_create(void) {
   return context;
 }
 
-// Swaps wait for the display's refresh; a swap that missed its refresh is shown at once where the
-// driver can tear late (-1). Where the driver ignores the interval the main loop still paces.
-static void window_swap_at_refresh(void) {
-  if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
-}
+// Swaps wait for the display's refresh. Not with late tearing (-1): through XWayland, full screen,
+// Mesa's late swaps left the window deaf to its keys. Where the driver ignores the interval the
+// main loop still paces.
+static void window_swap_at_refresh(void) { SDL_GL_SetSwapInterval(1); }
 
 // The refresh rate of the mode the window's display runs now; 0 when unknown.
 static double window_refresh_rate(void) {
@@ -217,6 +216,7 @@ GlContext gl_context_create_shared(void) {
   if (shared == NULL) platform_error_keep();
   else shared_contexts[shared_context_count++] = shared;
   SDL_GL_MakeCurrent(main_window, gl_context);
+  window_swap_at_refresh();  // SDL's EGL (Wayland) sets the interval back to 0 with each new context
   return shared;
 }
 
