@@ -1,4 +1,4 @@
-// test_long_run.cpp -- the whole demo on the silent clock, from the first frame to the closing entry
+// test_long_run.cpp -- the whole demo on the silent clock and on SDL's sound device, from the first frame to the closing entry
 #include "platform/platform.h"
 #include "platform/sound_backend.h"
 #include "runtime/driver.h"
@@ -9,8 +9,11 @@
 #include "runtime/test_hooks.h"
 #include "platform/platform_test.h"
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <string>
 
 static double last_loading_frame_s;
@@ -62,20 +65,69 @@ TEST(LongRun, WithoutASoundDeviceTheSilentClockReachesTheClosingEntryOnTime) {
 // 371 ms: longer than the position ever ran on from one reading to the next.
 enum { LARGE_BUFFER_FRAMES = 16384 };
 
-// SDL's disk writer, which takes each buffer at the pace it plays.
-static void sdl_disk_device(void) {
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", (temp_dir() + "/sound.raw").c_str(), 1);
+// A PulseAudio server of the test's own with only a null sink, which takes samples at the pace
+// it plays them; it dies with this process, and its log tells who played into it.
+struct PrivateServer {
+  pid_t pid;
+  std::string dir;  // its runtime folder, ALSA's configuration and its log
+};
+
+static PrivateServer private_server;
+
+static int private_server_start(void) {
+  private_server.dir = temp_dir();
+  std::string dir = private_server.dir;
+  fflush(stdout);
+  private_server.pid = fork();
+  if (private_server.pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    setenv("HOME", dir.c_str(), 1);
+    unsetenv("DISPLAY");
+    freopen((dir + "/server.log").c_str(), "w", stderr);
+    execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--use-pid-file=no", "--exit-idle-time=-1",
+           "--disallow-exit", "--log-level=info", "--log-target=stderr", "-L", "module-native-protocol-unix", "-L",
+           "module-null-sink sink_name=demo", (char *)NULL);
+    _exit(127);
+  }
+  double until = now_seconds() + 30;
+  while (access((dir + "/pulse/native").c_str(), F_OK) != 0 && now_seconds() < until) usleep(50000);
+  return access((dir + "/pulse/native").c_str(), F_OK) == 0;
+}
+
+static void private_server_stop(void) {
+  int status = 0;
+  kill(private_server.pid, SIGTERM);
+  child_wait(private_server.pid, 10, &status);
+}
+
+// SDL's ALSA driver, whose default device is ALSA's PulseAudio plugin aimed at the private
+// server, while the demo's own PulseAudio and PipeWire clients find nothing.
+static void sdl_alsa_device(void) {
+  std::string address = "unix:" + private_server.dir + "/pulse/native";
+  std::string config = private_server.dir + "/asound.conf";
+  FILE *out = fopen(config.c_str(), "w");
+  if (out != NULL) {
+    fprintf(out, "pcm.!default { type pulse server \"%s\" }\n", address.c_str());
+    fprintf(out, "ctl.!default { type pulse server \"%s\" }\n", address.c_str());
+    fclose(out);
+  }
+  setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + config).c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
   sound_sdl_buffer_want(LARGE_BUFFER_FRAMES);
 }
 
 // The position counts what SDL holds and the silence after the music: it reaches the music's
-// end, and so the closing entry, never before its time. The disk writer's pace is its own, a
-// little slower than the clock's on a busy machine.
+// end, and so the closing entry, never before its time. The pace is the sink's, through the
+// server's buffers and ALSA's; the server's log shows that SDL's ALSA stream was what played.
 TEST(LongRun, OnSDLsDeviceWithALargeBufferTheClosingEntryIsReached) {
-  RunSeen seen = whole_run_seen(sdl_disk_device);
+  ASSERT_TRUE(private_server_start()) << file_bytes(private_server.dir + "/server.log");
+  RunSeen seen = whole_run_seen(sdl_alsa_device);
+  private_server_stop();
+  std::string log = file_bytes(private_server.dir + "/server.log");
   EXPECT_EQ(seen.code, 0);
   EXPECT_EQ(seen.quit, 0);
   printf("SDL, %d-frame buffer: closing entry reached after %.3f s of playing\n", LARGE_BUFFER_FRAMES, seen.played_s);
   EXPECT_GE(seen.played_s, 222.039 * 0.99);
+  EXPECT_NE(log.find("Created input 0 \"ALSA Playback\" on demo"), std::string::npos) << log;
 }
