@@ -11,7 +11,7 @@
 static const char *const xwayland_said = "xserver listening on display ";
 
 // Weston and what it starts die with the test's process, so a failed run leaves none behind.
-static pid_t desktop_weston_spawn(const Desktop &desktop, int width, int height) {
+static pid_t desktop_weston_spawn(const Desktop &desktop, int width, int height, int scale) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -20,12 +20,13 @@ static pid_t desktop_weston_spawn(const Desktop &desktop, int width, int height)
   setenv("XDG_RUNTIME_DIR", desktop.runtime_dir.c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   std::string size_w = "--width=" + std::to_string(width), size_h = "--height=" + std::to_string(height);
+  std::string scaled = "--scale=" + std::to_string(scale);
   std::string socket = "--socket=" + desktop.socket, log = "--log=" + desktop.runtime_dir + "/weston.log";
   freopen("/dev/null", "w", stdout);
   freopen("/dev/null", "w", stderr);
   // --debug: the tests read the repaints' timeline with weston-debug.
   execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman", "--xwayland", "--idle-time=0", "--debug",
-         socket.c_str(), size_w.c_str(), size_h.c_str(), log.c_str(), (char *)NULL);
+         socket.c_str(), size_w.c_str(), size_h.c_str(), scaled.c_str(), log.c_str(), (char *)NULL);
   _exit(127);
 }
 
@@ -44,14 +45,15 @@ static std::string desktop_xwayland_display(const Desktop &desktop, double secon
   return "";
 }
 
-Desktop desktop_start(int width, int height) {
+Desktop desktop_start(int width, int height, int scale) {
   Desktop desktop;
-  desktop.outer = x_server_start("-screen 0 " + std::to_string(width + 64) + "x" + std::to_string(height + 64) + "x24");
+  std::string screen = std::to_string(width * scale + 64) + "x" + std::to_string(height * scale + 64);
+  desktop.outer = x_server_start("-screen 0 " + screen + "x24");
   desktop.runtime_dir = temp_dir();
   desktop.socket = "wayland-test";
   desktop.weston = -1;
   if (desktop.outer.display.empty()) return desktop;
-  desktop.weston = desktop_weston_spawn(desktop, width, height);
+  desktop.weston = desktop_weston_spawn(desktop, width, height, scale);
   desktop.xwayland = desktop_xwayland_display(desktop, 30);
   DisplayScope scope(desktop.outer.display);
   desktop.output = window_listening("Weston Compositor - screen0", 30);

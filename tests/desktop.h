@@ -13,8 +13,9 @@ struct Desktop {
   std::string output;        // weston's output window on the outer display
 };
 
-// Weston with one output of width x height, XWayland on; the strings stay empty when it did not come up.
-Desktop desktop_start(int width, int height);
+// Weston with one output of width x height in the desktop's own units, shown `scale` times as
+// large; XWayland on. The strings stay empty when it did not come up.
+Desktop desktop_start(int width, int height, int scale = 1);
 void desktop_stop(Desktop *desktop);
 
 // --- what a window or an output shows ---

@@ -1,4 +1,4 @@
-// test_desktops.cpp -- the picture on a Wayland desktop, natively and through XWayland, and in a window another client resizes
+// test_desktops.cpp -- the picture on a Wayland desktop, natively and through XWayland, on an output at scale 2, and in a window another client resizes
 #include "platform/platform.h"
 #include "runtime/driver.h"
 #include "tests/desktop.h"
@@ -155,6 +155,71 @@ TEST(Desktops, OnWaylandFullScreenFillsTheOutputWithThePicturePillarboxedAndAWin
   desktop_stop(&desktop);
 }
 
+// --- a window on an output at scale 2: the picture and its title bar at twice the size ---
+
+// What the output shows once it has not changed for a moment, waiting at most `seconds`: the
+// desktop's shell draws its wallpaper and panel after weston comes up.
+static Picture desktop_settled(const Desktop &desktop, double seconds) {
+  Picture last = picture_grab(desktop.outer.display, desktop.output);
+  double until = now_seconds() + seconds;
+  while (now_seconds() < until) {
+    usleep(300000);
+    Picture now = picture_grab(desktop.outer.display, desktop.output);
+    if (!now.rgb.empty() && now.rgb == last.rgb) return now;
+    last = now;
+  }
+  return Picture{0, 0, {}};
+}
+
+static const unsigned char *picture_at(const Picture &picture, int x, int y) {
+  return &picture.rgb[((size_t)y * picture.width + x) * 3];
+}
+
+static bool rgb_near(const unsigned char *a, const unsigned char *b, int within) {
+  for (int c = 0; c < 3; c++)
+    if (abs(a[c] - b[c]) > within) return false;
+  return true;
+}
+
+// Columns of the title bar's row `y`, over the window's width, that are not the bar's colour (as
+// at its left end) or that show the desktop as it was behind the window.
+static int bar_columns_missing(const Picture &shown, const Picture &behind, Box window, int y) {
+  if (y < 0 || window.x + window.width > shown.width || shown.width != behind.width) return window.width;
+  const unsigned char *bar = picture_at(shown, window.x, y);
+  int missing = 0;
+  for (int x = window.x; x < window.x + window.width; x++) {
+    const unsigned char *rgb = picture_at(shown, x, y);
+    if (!rgb_near(rgb, bar, 8) || rgb_near(rgb, picture_at(behind, x, y), 8)) missing++;
+  }
+  return missing;
+}
+
+enum { SCALE = 2, BAR_ROW = 21 };  // BAR_ROW: above the picture, under the bar's top edge and over its title and buttons
+
+TEST(Desktops, OnAWaylandOutputAtScale2AWindowShowsThePictureAndItsWholeTitleBarTwiceAsLarge) {
+  Desktop desktop = desktop_start(960, 720, SCALE);
+  ASSERT_FALSE(desktop.output.empty());
+  Picture behind = desktop_settled(desktop, 30);
+  ASSERT_FALSE(behind.rgb.empty());
+  std::string stderr_path = temp_dir() + "/stderr.txt";
+  pid_t pid = demo_start(0, stderr_path, natively, &desktop);
+  Box box = {0, 0, 0, 0};
+  int missing = -1;
+  double until = now_seconds() + 60;
+  do {
+    usleep(100000);
+    Picture shown = picture_grab(desktop.outer.display, desktop.output);
+    box = picture_box(shown, shell_blue);
+    bool sized = abs(box.width - 640 * SCALE) <= 2 && abs(box.height - 480 * SCALE) <= 2;
+    missing = sized ? bar_columns_missing(shown, behind, box, box.y - BAR_ROW * SCALE) : -1;
+  } while (missing != 0 && now_seconds() < until);
+  EXPECT_EQ(missing, 0) << "columns of the title bar missing (-1: the picture not 1280x960); the picture "
+                        << box.width << "x" << box.height << " at " << box.x << "," << box.y;
+  EXPECT_EQ(demo_escaped(pid, desktop.outer.display, desktop.output), 0);
+  EXPECT_EQ(file_bytes(stderr_path), "");
+  desktop_stop(&desktop);
+}
+
 // --- every frame drawn is shown: the compositor's timeline of commits and repaints ---
 
 // Commits of the surface whose description holds `name` that another commit of it replaced
@@ -286,3 +351,4 @@ TEST(Desktops, AWindowResizedByAnotherClientShowsThePictureLetterboxed) {
   EXPECT_EQ(file_bytes(stderr_path), "");
   x_server_stop(&server);
 }
+

@@ -22,6 +22,8 @@ static int shared_context_count;
 static int window_hidden;
 static int cursor_hidden;
 static int window_quit_seen;  // closed or Esc pressed since the pump last reported it
+static int decorations_own;     // the title bar is drawn in this process, by libdecor on Wayland
+static int decorations_exposed; // libdecor redrew them since the pump last looked
 static char platform_error[256];
 
 const char *platform_last_error(void) { return platform_error; }
@@ -144,6 +146,7 @@ int window_create(int width, int height, int bits, int fullscreen, const char *t
     platform_error_keep();
     return 0;
   }
+  decorations_own = SDL_strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0;
   if (fullscreen && !window_hidden) window_fullscreen(width, height, bits);
   if (!window_hidden) SDL_ShowWindow(main_window);
   gl_context = window_context_create();
@@ -183,11 +186,37 @@ static void window_proc(const SDL_Event *event) {
   int escaped = event->type == SDL_KEYDOWN && event->key.keysym.sym == SDLK_ESCAPE;
   if (closed && main_window != NULL) SDL_HideWindow(main_window);
   if (closed || escaped) window_quit_seen = 1;
+  if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_EXPOSED) decorations_exposed = 1;
+}
+
+// Takes the Exposed events out of the queue; the other window events stay, in their order.
+static void window_exposed_drop(void) {
+  SDL_Event events[16];
+  int count = SDL_PeepEvents(events, 16, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < count; i++)
+    if (events[i].window.event != SDL_WINDOWEVENT_EXPOSED) SDL_PushEvent(&events[i]);
+}
+
+// libdecor's title bar whole on a scaled output. libdecor 0.1.1 damages each decoration buffer
+// after committing it, so a redraw reaches the screen with the damage of the redraw before: the
+// first one at the output's scale repaints only the part the unscaled bar covered, half its width,
+// and the rest shows what was there before. A redraw more, at that scale, repaints it all. libdecor
+// redraws on a new title only, so the title is set twice; each redraw asks for an Exposed event at
+// once (it follows an output's scale too), which is dropped, or every redraw would call the next.
+static void window_decorations_redraw(void) {
+  decorations_exposed = 0;
+  if (!decorations_own || main_window == NULL) return;
+  char title[256];
+  snprintf(title, sizeof title, "%s", SDL_GetWindowTitle(main_window));
+  SDL_SetWindowTitle(main_window, "");
+  SDL_SetWindowTitle(main_window, title);
+  window_exposed_drop();
 }
 
 int linux_window_events(void) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) window_proc(&event);
+  if (decorations_exposed) window_decorations_redraw();
   return window_quit_seen;
 }
 
