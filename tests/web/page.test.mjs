@@ -263,6 +263,32 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
+// Runs in the page before its scripts: counts the animation-frame callbacks the browser makes.
+function countAnimationFrames() {
+  window.animationFrames = 0;
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => request((at) => {
+    window.animationFrames++;
+    callback(at);
+  });
+}
+
+test('while the music plays the demo draws one frame in each animation frame, never two', async () => {
+  await withBrowser({}, async (browser) => {
+    const page = await open(browser, server.url, `?from=${QUICK_FROM_MS}`, countAnimationFrames);
+    await until(page, questionShown);
+    await page.click('#no');
+    await until(page, () => XmasAudio.firstHeardAt() > 0);
+    await page.evaluate(() => { window.animationFrames = 0; XmasPage.frameSteps = []; });
+    await sleep(5000);
+    // Read in one task, between callbacks: each callback since the reset has drawn its frame.
+    const {drawn, callbacks} = await page.evaluate(() => ({drawn: XmasPage.frameSteps.length,
+                                                          callbacks: window.animationFrames}));
+    assert.ok(callbacks > 60, `only ${callbacks} animation frames in 5 s`);
+    assert.equal(drawn, callbacks, `${drawn} frames drawn in ${callbacks} animation frames`);
+  });
+});
+
 test('sound and picture in step: every frame reads within a frame of the AudioContext output, hidden tab included',
   chromiumOnly('Firefox stepped the frame after the hidden tab 18 ms, not yet understood'), async () => {
   await withBrowser({}, async (browser) => {
