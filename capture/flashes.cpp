@@ -31,15 +31,20 @@ static std::vector<float> flash_luma_now, flash_redness_now;
 static std::vector<long> flash_frames_ms;
 static FlashTrack flash_general, flash_red;
 
-void flashes_start(int width, int height) {
+void flashes_start(int width, int height, long frames) {
   for (int level = 0; level < 256; level++) {
     double c = level / 255.0;
     flash_linear[level] = c <= 0.04045 ? c / 12.92 : pow((c + 0.055) / 1.055, 2.4);
   }
   flash_width = width, flash_height = height;
-  flash_luma.clear(), flash_redness.clear();
+  size_t pixels = (size_t)width * height;
+  flash_luma.assign(pixels, 0.0f), flash_redness.assign(pixels, 0.0f);
+  flash_luma_now.assign(pixels, 0.0f), flash_redness_now.assign(pixels, 0.0f);
   flash_frames_ms.clear();
+  flash_frames_ms.reserve((size_t)frames);
   flash_general = FlashTrack{}, flash_red = FlashTrack{};
+  // A transition is at most one a frame in each track.
+  flash_general.transitions_ms.reserve((size_t)frames), flash_red.transitions_ms.reserve((size_t)frames);
 }
 
 // Relative luminance, and the red measure: (R - G - B) x 320 where R / (R + G + B) >= 0.8, else 0.
@@ -84,9 +89,8 @@ static void flash_track(FlashTrack *track, double change, double darker, double 
 
 void flashes_frame(const unsigned char *rgb, long ms) {
   size_t pixels = (size_t)flash_width * flash_height;
-  flash_luma_now.resize(pixels), flash_redness_now.resize(pixels);
   for (size_t i = 0; i < pixels; i++) flash_measure(rgb + 3 * i, &flash_luma_now[i], &flash_redness_now[i]);
-  if (!flash_luma.empty()) {
+  if (!flash_frames_ms.empty()) {
     double darker = 1.0;
     double change = flash_change(flash_luma, flash_luma_now, FLASH_LUMINANCE_FLOOR, &darker);
     flash_track(&flash_general, change, darker, FLASH_LUMINANCE_STEP, 1, ms);

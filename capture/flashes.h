@@ -10,8 +10,9 @@ struct FlashWindow {
   long start_ms;
 };
 
-// Clears the count for frames of width x height pixels.
-void flashes_start(int width, int height);
+// Clears the count for `frames` frames of width x height pixels, with room made for all of them:
+// nothing grows while the frames are taken.
+void flashes_start(int width, int height, long frames);
 // Takes one frame, RGB bytes in sRGB (rows in any order), shown from `ms` on.
 void flashes_frame(const unsigned char *rgb, long ms);
 // The window with the most general flashes (ties: the most red), over the frames taken.

@@ -25,7 +25,7 @@ int sink_open(const CaptureOptions *options) {
   if (options->mode == CAPTURE_VIDEO)
     return video_open(options);
   if (options->mode == CAPTURE_BENCH) return bench_open(options_frame_total(options));
-  if (options->mode == CAPTURE_FLASHES) flashes_start(CAPTURE_WIDTH, CAPTURE_HEIGHT);
+  if (options->mode == CAPTURE_FLASHES) flashes_start(CAPTURE_WIDTH, CAPTURE_HEIGHT, options_frame_total(options));
   return 1;
 }
 

@@ -51,7 +51,7 @@ static void clip_frame(const Clip &clip, int k, std::vector<unsigned char> *rgb)
 // Three seconds of the clip at 60 frames a second.
 static FlashWindow clip_count(const Clip &clip) {
   std::vector<unsigned char> rgb((size_t)W * H * 3);
-  flashes_start(W, H);
+  flashes_start(W, H, 3 * FPS);
   srand(1);
   for (int k = 0; k < 3 * FPS; k++) {
     clip_frame(clip, k, &rgb);
