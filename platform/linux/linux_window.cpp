@@ -101,10 +101,15 @@ static SDL_GLContext window_context_create(void) {
   return context;
 }
 
-// Swaps wait for the display's refresh. Not with late tearing (-1): through XWayland, full screen,
-// Mesa's late swaps left the window deaf to its keys. Where the driver ignores the interval the
-// main loop still paces.
-static void window_swap_at_refresh(void) { SDL_GL_SetSwapInterval(1); }
+// Swaps wait for the display's refresh; where the driver can tear late (GLX_EXT_swap_control_tear),
+// a swap that missed its refresh is shown at once (-1) instead of a whole refresh later. SDL's
+// Wayland driver has no such swap and is asked for 1, as is any driver whose -1 fails. Mesa's
+// software GLX (Xvfb, XWayland without a GPU) lists no swap control at all: there neither call
+// takes, and the main loop paces.
+static void window_swap_at_refresh(void) {
+  int tear = window_list_names(window_system_extensions(), "GLX_EXT_swap_control_tear");
+  if (!tear || SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+}
 
 // On Wayland the compositor says when it showed each frame: the frame lead counts that too.
 static void window_presented_open(void) {
@@ -280,8 +285,12 @@ static Display *window_x11_display(void) {
 // the first successful look-up and kept for the run; a failed fetch is tried again next time.
 typedef const char *(*GlxExtensionsFn)(Display *display, int screen);
 static GlxExtensionsFn glx_extensions_entry;
+static const char *extensions_pretended;
+
+void window_extensions_pretend(const char *list) { extensions_pretended = list; }
 
 const char *window_system_extensions(void) {
+  if (extensions_pretended != NULL) return extensions_pretended;
   if (glx_extensions_entry == NULL) {
     glx_extensions_entry = (GlxExtensionsFn)gl_proc_address("glXQueryExtensionsString");
     if (glx_extensions_entry == NULL) return NULL;
@@ -291,6 +300,8 @@ const char *window_system_extensions(void) {
 }
 
 void window_class_unregister(void) { SDL_Quit(); }
+
+int window_swap_interval(void) { return SDL_GL_GetSwapInterval(); }
 
 void window_post_event(int kind) {
   SDL_Event event;

@@ -80,17 +80,6 @@ static void window_pixel_format(void) {
   SetPixelFormat(window_dc, ChoosePixelFormat(window_dc, &format), &format);
 }
 
-// Whether `list` names `name` as a whole word.
-static int window_list_names(const char *list, const char *name) {
-  size_t length = strlen(name);
-  for (const char *at = list; at != NULL && (at = strstr(at, name)) != NULL; at += length) {
-    int starts = at == list || at[-1] == ' ';
-    int ends = at[length] == '\0' || at[length] == ' ';
-    if (starts && ends) return 1;
-  }
-  return 0;
-}
-
 // Older drivers name their WGL extensions in the GL list only.
 static int window_wgl_lists(const char *name) {
   return window_list_names(window_system_extensions(), name) ||
