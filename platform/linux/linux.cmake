@@ -14,6 +14,7 @@ set(XMAS_STB_INCLUDE /usr/include/stb)
 # The platform: the only code that includes SDL, the sound servers' clients or libvorbisfile.
 add_library(xmas_platform STATIC
   platform/linux/linux_window.cpp
+  platform/linux/linux_presented.cpp
   platform/linux/linux_display.cpp
   platform/linux/linux_clock.cpp
   platform/linux/linux_say.cpp
@@ -28,7 +29,7 @@ add_library(xmas_platform STATIC
   platform/window_gl.cpp
   platform/no_pbuffers.cpp)
 target_include_directories(xmas_platform PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(xmas_platform PUBLIC PkgConfig::SDL2 PkgConfig::VORBISFILE OpenGL::GL)
+target_link_libraries(xmas_platform PUBLIC PkgConfig::SDL2 PkgConfig::VORBISFILE OpenGL::GL ${CMAKE_DL_LIBS})
 
 # The demo itself over it: runtime, graphics services, content, sync and scenes.
 add_library(xmas_core STATIC ${XMAS_CORE_SOURCES} ${XMAS_DESKTOP_SOURCES})

@@ -1,6 +1,7 @@
 // linux_local.h -- what the Linux desktop's files share: SDL's window and display, stderr kept quiet, the sound servers' streams, rtkit
 #pragma once
 #include <SDL.h>
+#include <stdint.h>
 
 extern int fullscreen_active;  // 1 when the display mode was changed for us
 
@@ -47,3 +48,13 @@ void sound_pipewire_close(void);
 // Returns 1 once the thread runs real-time, 0 when nothing grants it; says nothing either way,
 // and gives up on a bus that does not answer within half a second.
 int rt_thread_realtime(int wanted);
+
+// --- when a Wayland compositor showed each frame, where it says (linux_presented.cpp) ---
+struct wl_display;
+struct wl_surface;
+// Asks the compositor of `display` for its presentation reports of `surface`; nothing where it
+// gives none.
+void presented_open(struct wl_display *display, struct wl_surface *surface);
+void presented_ask(void);                       // before a swap: its frame's report is asked for
+void presented_swapped(int64_t swap_end_us);    // after it: the reports come to the frame lead
+void presented_close(void);

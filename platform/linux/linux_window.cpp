@@ -106,6 +106,14 @@ static SDL_GLContext window_context_create(void) {
 // main loop still paces.
 static void window_swap_at_refresh(void) { SDL_GL_SetSwapInterval(1); }
 
+// On Wayland the compositor says when it showed each frame: the frame lead counts that too.
+static void window_presented_open(void) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(main_window, &info) && info.subsystem == SDL_SYSWM_WAYLAND)
+    presented_open(info.info.wl.display, info.info.wl.surface);
+}
+
 // The refresh rate of the mode the window's display runs now; 0 when unknown.
 static double window_refresh_rate(void) {
   SDL_DisplayMode now;
@@ -155,6 +163,7 @@ int window_create(int width, int height, int bits, int fullscreen, const char *t
     return 0;
   }
   window_swap_at_refresh();
+  window_presented_open();
   refresh_rate = window_refresh_rate();
   window_gl_defaults();
   letterbox_init(width, height);
@@ -163,6 +172,7 @@ int window_create(int width, int height, int bits, int fullscreen, const char *t
 }
 
 void window_destroy(void) {
+  presented_close();
   if (main_window != NULL) SDL_GL_MakeCurrent(main_window, NULL);
   if (gl_context != NULL) SDL_GL_DeleteContext(gl_context);
   gl_context = NULL;
@@ -231,8 +241,9 @@ int window_pump_messages(void) {
 void window_swap(void) {
   if (main_window == NULL) return;
   if (letterbox_active()) window_letterbox(LETTERBOX_SHOW);
+  presented_ask();
   SDL_GL_SwapWindow(main_window);
-  frame_lead_shown();
+  presented_swapped(frame_lead_shown());
 }
 
 GlContext gl_context_create_shared(void) {
