@@ -638,8 +638,9 @@ static const char *const window_title = "we are gzrm44tokqlwe";  // as weston de
 // A frame's commit is the first of its surface that weston took after the frame's position was
 // read and not yet matched to an earlier frame, at most this long after its swap returned.
 enum { COMMIT_AFTER_SWAP_MS = 100 };
-// The median of heard minus presented over the steady span, in ms, at most.
-enum { PRESENTED_MEDIAN_MS = 5 };
+// Over the steady span, heard minus presented: the median within this many ms, and no event
+// presented more than one of weston's repaints (about 20 ms apart) after it was heard.
+enum { PRESENTED_MEDIAN_MS = 5, WESTON_REPAINT_MS = 20 };
 
 static void frames_presented(FrameLog *log, const std::vector<Presentation> &commits) {
   log->presented.assign(log->at.size(), -1);
@@ -704,6 +705,7 @@ static void presented_checked(void) {
   EXPECT_GE(frames.presented, frames.frames * 99 / 100);
   EXPECT_GE(steady.events, 10);
   EXPECT_LE(fabs(steady.median), PRESENTED_MEDIAN_MS);
+  EXPECT_GE(steady.latest, -WESTON_REPAINT_MS);
 }
 
 TEST(SoundServer, OnWestonPulseAudioPlaysEachEventWhenTheFrameShowingItIsPresented) { presented_checked(); }
