@@ -1,4 +1,4 @@
-// desktop.cpp -- a private Wayland desktop for the tests: weston in an Xvfb of its own, XWayland beside it
+// desktop.cpp -- a private Wayland desktop for the tests: weston in an Xvfb of its own, XWayland beside it, weston's timeline of its repaints
 #include "tests/desktop.h"
 #include "tests/files.h"
 #include <signal.h>

@@ -1,4 +1,4 @@
-// desktop.h -- a private Wayland desktop for the tests: weston in an Xvfb of its own, XWayland beside it
+// desktop.h -- a private Wayland desktop for the tests: weston in an Xvfb of its own, XWayland beside it, weston's timeline of its repaints
 #pragma once
 #include "tests/processes.h"
 #include <string>

@@ -1,4 +1,4 @@
-// test_sound_server.cpp -- when each event is heard through a real sound server, against when the demo showed it
+// test_sound_server.cpp -- when each event is heard through a real sound server, against when the demo showed it and when a compositor presented it
 #include "platform/platform.h"
 #include "runtime/driver.h"
 #include "runtime/loading.h"
