@@ -642,6 +642,7 @@ enum { COMMIT_AFTER_SWAP_MS = 100 };
 // presented more than one of weston's repaints (about 20 ms apart) after it was heard.
 enum { PRESENTED_MEDIAN_MS = 5, WESTON_REPAINT_MS = 20 };
 
+// Fills the log's presented times from the commits of the window's surface; -1 for a frame none matched.
 static void frames_presented(FrameLog *log, const std::vector<Presentation> &commits) {
   log->presented.assign(log->at.size(), -1);
   size_t next = 0;
@@ -658,6 +659,7 @@ struct FrameTimes {
   double median_ms, p5_ms, p95_ms;  // from the swap's return to the presentation
 };
 
+// How long after its swap returned each frame of the steady span was presented.
 static FrameTimes presented_after_swap(const FrameLog &log) {
   FrameTimes t = {0, 0, NAN, NAN, NAN};
   std::vector<double> values;
