@@ -1,10 +1,11 @@
-// desktop.cpp -- a private Wayland desktop for the tests: weston in an Xvfb of its own, XWayland beside it
+// desktop.cpp -- a private Wayland desktop for the tests: weston in an Xvfb of its own, XWayland beside it, weston's timeline of its repaints
 #include "tests/desktop.h"
 #include "tests/files.h"
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // Weston names XWayland's display in its log once it listens there.
@@ -73,6 +74,71 @@ void desktop_stop(Desktop *desktop) {
   }
   desktop->weston = -1;
   x_server_stop(&desktop->outer);
+}
+
+void desktop_native_client(const Desktop *desktop) {
+  setenv("XDG_RUNTIME_DIR", desktop->runtime_dir.c_str(), 1);
+  setenv("WAYLAND_DISPLAY", desktop->socket.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "wayland", 1);
+  unsetenv("DISPLAY");
+}
+
+// --- weston-debug's timeline ---
+
+pid_t weston_timeline_start(const Desktop *desktop, const std::string &path) {
+  fflush(NULL);
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  desktop_native_client(desktop);
+  freopen(path.c_str(), "w", stdout);
+  freopen("/dev/null", "w", stderr);
+  execlp("weston-debug", "weston-debug", "timeline", (char *)NULL);
+  _exit(127);
+}
+
+void weston_timeline_stop(pid_t pid) {
+  int status = 0;
+  kill(pid, SIGTERM);
+  if (!child_ended_within(pid, 10, &status)) kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+}
+
+std::string weston_timeline_number(const std::string &line, const char *key) {
+  size_t at = line.find(key);
+  if (at == std::string::npos) return "";
+  size_t start = at + strlen(key), end = line.find_first_not_of("0123456789", start);
+  return line.substr(start, end - start);
+}
+
+// The time `key` gives as [seconds, nanoseconds], in seconds; -1 when the line has none.
+static double weston_timeline_time(const std::string &line, const char *key) {
+  size_t at = line.find(key);
+  long long s = 0, ns = 0;
+  if (at == std::string::npos || sscanf(line.c_str() + at + strlen(key), "[%lld ,%lld", &s, &ns) != 2) return -1;
+  return s + ns * 1e-9;
+}
+
+static bool has(const std::string &line, const char *text) { return line.find(text) != std::string::npos; }
+
+std::vector<Presentation> weston_timeline_presentations(const std::string &timeline, const char *name) {
+  std::vector<Presentation> commits;
+  std::string surface;
+  size_t waiting = 0, taken = 0;  // commits before these indices were taken by a repaint begun, and presented
+  size_t start = 0;
+  while (start < timeline.size()) {
+    size_t end = timeline.find('\n', start);
+    if (end == std::string::npos) end = timeline.size();
+    std::string line = timeline.substr(start, end - start);
+    start = end + 1;
+    if (has(line, "\"weston_surface\"") && has(line, name)) surface = weston_timeline_number(line, "\"id\":");
+    bool ours = !surface.empty() && weston_timeline_number(line, "\"ws\":") == surface;
+    if (has(line, "\"core_commit_damage\"") && ours) commits.push_back({weston_timeline_time(line, "\"T\":"), -1});
+    if (has(line, "\"core_repaint_begin\"")) waiting = commits.size();
+    if (!has(line, "\"core_repaint_finished\"")) continue;
+    for (; taken < waiting; taken++) commits[taken].presented_s = weston_timeline_time(line, "\"vblank_monotonic\":");
+  }
+  return commits;
 }
 
 // --- what a window or an output shows ---

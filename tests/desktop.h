@@ -1,4 +1,4 @@
-// desktop.h -- a private Wayland desktop for the tests: weston in an Xvfb of its own, XWayland beside it
+// desktop.h -- a private Wayland desktop for the tests: weston in an Xvfb of its own, XWayland beside it, weston's timeline of its repaints
 #pragma once
 #include "tests/processes.h"
 #include <string>
@@ -17,6 +17,23 @@ struct Desktop {
 // large; XWayland on. The strings stay empty when it did not come up.
 Desktop desktop_start(int width, int height, int scale = 1);
 void desktop_stop(Desktop *desktop);
+// Makes this process a Wayland client of `desktop`, with no X server in reach.
+void desktop_native_client(const Desktop *desktop);
+
+// --- weston-debug's timeline of the desktop's commits and repaints, one JSON object a line ---
+// The timeline of `desktop` into `path` while it runs; its pid.
+pid_t weston_timeline_start(const Desktop *desktop, const std::string &path);
+void weston_timeline_stop(pid_t pid);
+// The digits after `key` in `line`; "" when there are none.
+std::string weston_timeline_number(const std::string &line, const char *key);
+
+struct Presentation {
+  double committed_s;  // CLOCK_MONOTONIC seconds, when weston took the commit
+  double presented_s;  // the vblank of the output's repaint that took it; -1 when none did
+};
+// Each commit of the surface whose description holds `name`, in order, with the moment it was
+// presented. The desktop has one output, so a commit is taken by the next repaint that begins.
+std::vector<Presentation> weston_timeline_presentations(const std::string &timeline, const char *name);
 
 // --- what a window or an output shows ---
 struct Picture {

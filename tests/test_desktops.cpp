@@ -113,12 +113,7 @@ static void through_xwayland(const Desktop *desktop) {
 }
 
 // A Wayland client, with no X server in reach.
-static void natively(const Desktop *desktop) {
-  setenv("XDG_RUNTIME_DIR", desktop->runtime_dir.c_str(), 1);
-  setenv("WAYLAND_DISPLAY", desktop->socket.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "wayland", 1);
-  unsetenv("DISPLAY");
-}
+static void natively(const Desktop *desktop) { desktop_native_client(desktop); }
 
 struct DesktopCase {
   const char *name;
@@ -228,13 +223,6 @@ struct Commits {
   int made, replaced;
 };
 
-static std::string json_number_after(const std::string &line, const char *key) {
-  size_t at = line.find(key);
-  if (at == std::string::npos) return "";
-  size_t start = at + strlen(key), end = line.find_first_not_of("0123456789", start);
-  return line.substr(start, end - start);
-}
-
 static Commits commits_of(const std::string &timeline, const char *name) {
   Commits commits = {0, 0};
   std::string surface;
@@ -246,35 +234,15 @@ static Commits commits_of(const std::string &timeline, const char *name) {
     std::string line = timeline.substr(start, end - start);
     start = end + 1;
     if (line.find("\"weston_surface\"") != std::string::npos && line.find(name) != std::string::npos)
-      surface = json_number_after(line, "\"id\":");
+      surface = weston_timeline_number(line, "\"id\":");
     if (line.find("\"core_repaint_begin\"") != std::string::npos) waiting = false;
     bool commit = line.find("\"core_commit_damage\"") != std::string::npos;
-    if (!commit || surface.empty() || json_number_after(line, "\"ws\":") != surface) continue;
+    if (!commit || surface.empty() || weston_timeline_number(line, "\"ws\":") != surface) continue;
     commits.made++;
     if (waiting) commits.replaced++;
     waiting = true;
   }
   return commits;
-}
-
-// weston-debug's timeline of `desktop` into `path` while it runs; its pid.
-static pid_t timeline_start(const Desktop *desktop, const std::string &path) {
-  fflush(NULL);
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  natively(desktop);
-  freopen(path.c_str(), "w", stdout);
-  freopen("/dev/null", "w", stderr);
-  execlp("weston-debug", "weston-debug", "timeline", (char *)NULL);
-  _exit(127);
-}
-
-static void timeline_stop(pid_t pid) {
-  int status = 0;
-  kill(pid, SIGTERM);
-  if (!child_ended_within(pid, 10, &status)) kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
 }
 
 // The end scroller, cheaper than a refresh: the music runs on from its start in real time.
@@ -291,7 +259,7 @@ TEST(Desktops, OnWaylandEveryFrameDrawnIsShown) {
   Desktop desktop = desktop_start(1280, 720);
   ASSERT_FALSE(desktop.output.empty());
   std::string dir = temp_dir();
-  pid_t timeline = timeline_start(&desktop, dir + "/timeline.txt");
+  pid_t timeline = weston_timeline_start(&desktop, dir + "/timeline.txt");
   fflush(NULL);
   pid_t demo = fork();
   if (demo == 0) {
@@ -309,7 +277,7 @@ TEST(Desktops, OnWaylandEveryFrameDrawnIsShown) {
   std::string control = "weston-simple-egl >/dev/null 2>&1 & sleep " + std::to_string(SHOWN_S) + "; kill $!";
   std::string environment = "XDG_RUNTIME_DIR=" + desktop.runtime_dir + " WAYLAND_DISPLAY=" + desktop.socket + " ";
   command_output(environment + "sh -c '" + control + "'");
-  timeline_stop(timeline);
+  weston_timeline_stop(timeline);
   std::string shown = file_bytes(dir + "/timeline.txt");
   Commits drawn = commits_of(shown, window_title), egl = commits_of(shown, "simple-egl");
   printf("the demo: %d of %d commits never shown; weston-simple-egl: %d of %d\n", drawn.replaced, drawn.made,

@@ -1,8 +1,9 @@
-// test_sound_server.cpp -- when each event is heard through a real sound server, against when the demo showed it
+// test_sound_server.cpp -- when each event is heard through a real sound server, against when the demo showed it and when a compositor presented it
 #include "platform/platform.h"
 #include "runtime/driver.h"
 #include "runtime/loading.h"
 #include "gfx/gl.h"
+#include "tests/desktop.h"
 #include "tests/files.h"
 #include "tests/processes.h"
 #include "tests/sound_recording.h"
@@ -207,13 +208,14 @@ struct DemoPlan {
   uint32_t end_ms;
   int recorded;     // 0: the sink is not recorded, the server's sockets are only waited for
   double limit_s;   // the demo is taken for hung after this
+  const Desktop *desktop;  // null: the window is hidden; else the demo is a Wayland client of it
 };
 
 static DemoPlan demo_plan;
 static int demo_reached = -1;  // a byte goes here once the music reaches KILL_AT_MS
 static int demo_go = -1;       // before the start, the test's byte here lets the demo go on
 static int demo_loading_frames;
-static double frame_at[FRAME_LIMIT], frame_shown_at[FRAME_LIMIT];
+static double frame_at[FRAME_LIMIT], frame_swapped_at[FRAME_LIMIT], frame_shown_at[FRAME_LIMIT];
 static uint32_t frame_music_ms[FRAME_LIMIT];
 static int frame_count;
 static double escape_at = -1;
@@ -221,6 +223,7 @@ static double escape_at = -1;
 static void demo_frame_seen(uint32_t music_ms) {
   if (frame_count < FRAME_LIMIT) {
     frame_at[frame_count] = now_seconds();
+    frame_swapped_at[frame_count] = -1;
     frame_shown_at[frame_count] = -1;
     frame_music_ms[frame_count++] = music_ms;
   }
@@ -246,8 +249,10 @@ static void demo_loading_frame(void) {
 // A frame is seen once its swap has completed and the GL has finished all its work. Esc is
 // pressed then, once the music has reached the plan's end: the next frame's event pump sees it.
 static void demo_frame_shown(void) {
+  double swapped = now_seconds();
   glFinish();
   double now = now_seconds();
+  if (frame_count > 0 && frame_count <= FRAME_LIMIT) frame_swapped_at[frame_count - 1] = swapped;
   if (frame_count > 0 && frame_count <= FRAME_LIMIT) frame_shown_at[frame_count - 1] = now;
   if (frame_count > 0 && frame_music_ms[frame_count - 1] >= demo_plan.end_ms && escape_at < 0) {
     escape_at = now;
@@ -255,8 +260,8 @@ static void demo_frame_shown(void) {
   }
 }
 
-// Runs the demo once `go` has a byte, then writes "read shown music_ms" per frame to `log_path`
-// and the moment Esc was pressed last.
+// Runs the demo once `go` has a byte, then writes "read swapped shown music_ms" per frame to
+// `log_path` and the moment Esc was pressed last.
 static void demo_child(const Server &server, int go, const std::string &log_path) {
   char byte;
   if (read(go, &byte, 1) != 1) _exit(3);
@@ -264,7 +269,8 @@ static void demo_child(const Server &server, int go, const std::string &log_path
   setenv("PULSE_SERVER", server_address(server).c_str(), 1);
   setenv("XDG_RUNTIME_DIR", server.dir.c_str(), 1);
   unsetenv("PIPEWIRE_REMOTE");
-  window_set_hidden(1);
+  if (demo_plan.desktop != NULL) desktop_native_client(demo_plan.desktop);  // the sound server is named, not looked for
+  else window_set_hidden(1);
   main_loop_frame_hook = demo_frame_seen;
   main_loop_shown_hook = demo_frame_shown;
   loading_frame_hook = demo_loading_frame;
@@ -272,7 +278,7 @@ static void demo_child(const Server &server, int go, const std::string &log_path
   int code = demo_run(0);
   FILE *log = fopen(log_path.c_str(), "w");
   for (int i = 0; log != NULL && i < frame_count; i++)
-    fprintf(log, "%.6f %.6f %u\n", frame_at[i], frame_shown_at[i], frame_music_ms[i]);
+    fprintf(log, "%.6f %.6f %.6f %u\n", frame_at[i], frame_swapped_at[i], frame_shown_at[i], frame_music_ms[i]);
   if (log != NULL) fprintf(log, "escape %.6f\n", escape_at);
   if (log == NULL || fclose(log) != 0) _exit(4);
   fflush(stderr);
@@ -280,19 +286,22 @@ static void demo_child(const Server &server, int go, const std::string &log_path
 }
 
 struct FrameLog {
-  std::vector<double> at;     // monotonic seconds the main loop read the position
-  std::vector<double> shown;  // and the frame's swap had completed
-  std::vector<double> ms;     // that position
+  std::vector<double> at;         // monotonic seconds the main loop read the position
+  std::vector<double> swapped;    // its swap returned
+  std::vector<double> shown;      // and the GL had finished all its work
+  std::vector<double> presented;  // the compositor presented the frame, -1 when unknown; empty with no compositor
+  std::vector<double> ms;         // that position
   double escape_at;
 };
 
 static FrameLog frame_log_read(const std::string &path) {
-  FrameLog log = {{}, {}, {}, -1};
+  FrameLog log = {{}, {}, {}, {}, {}, -1};
   FILE *file = fopen(path.c_str(), "r");
-  double at, shown;
+  double at, swapped, shown;
   unsigned ms;
-  while (file != NULL && fscanf(file, "%lf %lf %u", &at, &shown, &ms) == 3) {
+  while (file != NULL && fscanf(file, "%lf %lf %lf %u", &at, &swapped, &shown, &ms) == 4) {
     log.at.push_back(at);
+    log.swapped.push_back(swapped);
     log.shown.push_back(shown);
     log.ms.push_back(ms + 0.5);  // a position read as m ms lies in [m, m + 1)
   }
@@ -317,8 +326,10 @@ static double frame_log_crossing(const FrameLog &log, const std::vector<double> 
 
 struct Offset {
   double music_ms;
-  double read_ms;  // heard minus the moment the position was read: positive when the picture runs ahead
-  double seen_ms;  // heard minus the moment the frame was on the screen
+  double read_ms;       // heard minus the moment the position was read: positive when the picture runs ahead
+  double swapped_ms;    // heard minus the moment the frame's swap returned
+  double seen_ms;       // heard minus the moment the frame was on the screen, as the demo tells it
+  double presented_ms;  // heard minus the moment the compositor presented the frame; NAN with no compositor
   double late_ms;  // how much later than an unbroken playback from its first sound it was heard
   long found;      // where it was found in the recording
 };
@@ -331,13 +342,16 @@ static std::vector<Offset> offsets_measured(const FrameLog &log, const std::vect
   long start = first_sound(rec) - first_sound(music);
   for (long event : events_picked(file_bytes(XMAS_ASSET_DIR "/music_events.txt"), end_ms)) {
     double read_at = frame_log_crossing(log, log.at, event * 1000.0 / RATE);
+    double swapped_at = frame_log_crossing(log, log.swapped, event * 1000.0 / RATE);
     double seen_at = frame_log_crossing(log, log.shown, event * 1000.0 / RATE);
-    if (read_at < 0 || seen_at < 0) continue;
+    double presented_at = log.presented.empty() ? NAN : frame_log_crossing(log, log.presented, event * 1000.0 / RATE);
+    if (read_at < 0 || swapped_at < 0 || seen_at < 0 || presented_at < 0) continue;
     long found = event_found(music, rec, event, recorded_frame_at(seen_at));
     if (found < 0) printf("event at sample %ld: not found in the recording\n", event);
     if (found < 0) continue;
     double heard = played_time(found);
-    offsets.push_back({event * 1000.0 / RATE, (heard - read_at) * 1000.0, (heard - seen_at) * 1000.0,
+    offsets.push_back({event * 1000.0 / RATE, (heard - read_at) * 1000.0, (heard - swapped_at) * 1000.0,
+                       (heard - seen_at) * 1000.0, (heard - presented_at) * 1000.0,
                        (found - event - start) * 1000.0 / RATE, found});
   }
   return offsets;
@@ -533,8 +547,8 @@ static void run_measure(Run *run, const Server &server, double end_ms) {
 static void offsets_write(const std::vector<Offset> &offsets, const std::string &path) {
   FILE *file = fopen(path.c_str(), "w");
   for (size_t i = 0; file != NULL && i < offsets.size(); i++)
-    fprintf(file, "%.1f %.2f %.2f %.2f\n", offsets[i].music_ms, offsets[i].read_ms, offsets[i].seen_ms,
-            offsets[i].late_ms);
+    fprintf(file, "%.1f %.2f %.2f %.2f %.2f %.2f\n", offsets[i].music_ms, offsets[i].read_ms,
+            offsets[i].swapped_ms, offsets[i].seen_ms, offsets[i].presented_ms, offsets[i].late_ms);
   if (file != NULL) fclose(file);
 }
 
@@ -544,13 +558,13 @@ static const double one_frame_ms = 1000.0 / 60;
 
 struct Steady {
   int events;
-  double median, earliest, latest;  // as seen; latest is the most negative: the picture behind
+  double median, earliest, latest;  // latest is the most negative: the picture behind
 };
 
-static Steady steady_of(const std::vector<Offset> &offsets) {
+static Steady steady_of(const std::vector<Offset> &offsets, double Offset::*field) {
   std::vector<double> values;
   for (const Offset &o : offsets)
-    if (o.music_ms >= STEADY_FROM_MS && o.music_ms < STEADY_TO_MS) values.push_back(o.seen_ms);
+    if (o.music_ms >= STEADY_FROM_MS && o.music_ms < STEADY_TO_MS) values.push_back(o.*field);
   Steady s = {(int)values.size(), percentile(values, 0.5), NAN, NAN};
   if (!values.empty()) s.earliest = *std::max_element(values.begin(), values.end());
   if (!values.empty()) s.latest = *std::min_element(values.begin(), values.end());
@@ -581,7 +595,7 @@ static uint32_t sync_end_ms(int loaded) {
 static void sync_checked(const ServerSetup &c, int loaded) {
   Server server = {temp_dir(), {0}, 0};
   server_start(&server, c);
-  DemoPlan plan = {JUST_PLAY, sync_end_ms(loaded), 1, 600};
+  DemoPlan plan = {JUST_PLAY, sync_end_ms(loaded), 1, 600, NULL};
   Run run = run_demo(&server, plan, loaded);
   EXPECT_EQ(run.exit_code, 0) << run.said;
   EXPECT_EQ(run.said, "");
@@ -592,7 +606,7 @@ static void sync_checked(const ServerSetup &c, int loaded) {
   Figures read = figures_of(run.offsets, &Offset::read_ms), seen = figures_of(run.offsets, &Offset::seen_ms);
   figures_print(name, "as read", read);
   figures_print(name, "as seen", seen);
-  Steady steady = steady_of(run.offsets);
+  Steady steady = steady_of(run.offsets, &Offset::seen_ms);
   printf("%s, as seen from 45 to 75 s: %d events, median %.1f ms, from %.1f to %.1f\n", name, steady.events,
          steady.median, steady.latest, steady.earliest);
   printf("%s: %d dropouts (longest %.1f ms), fell behind %.1f ms (%s)\n", name, run.dropouts.count,
@@ -618,6 +632,86 @@ TEST(SoundServer, PipeWirePlaysEachEventWhenTheDemoShowsIt) {
 TEST(SoundServer, PulseAudioUnderLoadNeverRunsDryAndStaysInStepToTheEnd) { sync_checked(pulseaudio_server, 1); }
 TEST(SoundServer, PipeWireUnderLoadNeverRunsDryAndStaysInStepToTheEnd) { sync_checked(pipewire_server, 1); }
 
+// --- on a Wayland desktop: each frame when weston presents it, from weston's own timeline ---
+
+static const char *const window_title = "we are gzrm44tokqlwe";  // as weston describes the demo's surface
+// A frame's commit is the first of its surface that weston took after the frame's position was
+// read and not yet matched to an earlier frame, at most this long after its swap returned.
+enum { COMMIT_AFTER_SWAP_MS = 100 };
+// Over the steady span, heard minus presented: the median within this many ms, and no event
+// presented more than one of weston's repaints (about 20 ms apart) after it was heard.
+enum { PRESENTED_MEDIAN_MS = 5, WESTON_REPAINT_MS = 20 };
+
+// Fills the log's presented times from the commits of the window's surface; -1 for a frame none matched.
+static void frames_presented(FrameLog *log, const std::vector<Presentation> &commits) {
+  log->presented.assign(log->at.size(), -1);
+  size_t next = 0;
+  for (size_t i = 0; i < log->at.size(); i++) {
+    while (next < commits.size() && commits[next].committed_s < log->at[i]) next++;
+    if (next == commits.size()) break;
+    if (log->swapped[i] < 0 || commits[next].committed_s > log->swapped[i] + COMMIT_AFTER_SWAP_MS / 1000.0) continue;
+    log->presented[i] = commits[next++].presented_s;
+  }
+}
+
+struct FrameTimes {
+  int frames, presented;  // that read a position in the steady span; of them, seen presented
+  double median_ms, p5_ms, p95_ms;  // from the swap's return to the presentation
+};
+
+// How long after its swap returned each frame of the steady span was presented.
+static FrameTimes presented_after_swap(const FrameLog &log) {
+  FrameTimes t = {0, 0, NAN, NAN, NAN};
+  std::vector<double> values;
+  for (size_t i = 0; i < log.at.size(); i++) {
+    if (log.ms[i] < STEADY_FROM_MS || log.ms[i] >= STEADY_TO_MS) continue;
+    t.frames++;
+    if (log.presented[i] >= 0) values.push_back((log.presented[i] - log.swapped[i]) * 1000.0);
+  }
+  t.presented = (int)values.size();
+  t.median_ms = percentile(values, 0.5);
+  t.p5_ms = percentile(values, 0.05);
+  t.p95_ms = percentile(values, 0.95);
+  return t;
+}
+
+// The demo as a native Wayland client of a private weston, its window shown, into PulseAudio.
+// What the demo can tell of a frame ends at its swap; the compositor shows it at the repaint
+// that takes the swap's commit, and it is that moment the music must match.
+static void presented_checked(void) {
+  Desktop desktop = desktop_start(1280, 720);
+  ASSERT_FALSE(desktop.output.empty());
+  Server server = {temp_dir(), {0}, 0};
+  server_start(&server, pulseaudio_server);
+  pid_t timeline = weston_timeline_start(&desktop, server.dir + "/timeline.txt");
+  DemoPlan plan = {JUST_PLAY, STEADY_TO_MS, 1, 600, &desktop};
+  Run run = run_demo(&server, plan, 0);
+  weston_timeline_stop(timeline);
+  desktop_stop(&desktop);
+  EXPECT_EQ(run.exit_code, 0) << run.said;
+  EXPECT_EQ(run.said, "");
+  frames_presented(&run.log, weston_timeline_presentations(file_bytes(server.dir + "/timeline.txt"), window_title));
+  run_measure(&run, server, plan.end_ms);
+  offsets_write(run.offsets, server.dir + "/offsets.txt");
+  const char *name = "pulseaudio on weston";
+  figures_print(name, "as read", figures_of(run.offsets, &Offset::read_ms));
+  figures_print(name, "as swapped", figures_of(run.offsets, &Offset::swapped_ms));
+  figures_print(name, "as presented", figures_of(run.offsets, &Offset::presented_ms));
+  FrameTimes frames = presented_after_swap(run.log);
+  Steady steady = steady_of(run.offsets, &Offset::presented_ms);
+  printf("%s, from 45 to 75 s: %d of %d frames seen presented, %.1f ms after the swap returned (p5 %.1f, p95 %.1f); "
+         "as presented: %d events, median %.1f ms, from %.1f to %.1f (%s)\n", name, frames.presented, frames.frames,
+         frames.median_ms, frames.p5_ms, frames.p95_ms, steady.events, steady.median, steady.latest, steady.earliest,
+         server.dir.c_str());
+  EXPECT_EQ(run.dropouts.count, 0);
+  EXPECT_GE(frames.presented, frames.frames * 99 / 100);
+  EXPECT_GE(steady.events, 10);
+  EXPECT_LE(fabs(steady.median), PRESENTED_MEDIAN_MS);
+  EXPECT_GE(steady.latest, -WESTON_REPAINT_MS);
+}
+
+TEST(SoundServer, OnWestonPulseAudioPlaysEachEventWhenTheFrameShowingItIsPresented) { presented_checked(); }
+
 // --- the server killed mid-run, and Esc ---
 
 // The largest gap, in ms, between how far the position moved and how far the monotonic clock
@@ -636,7 +730,7 @@ static double pace_error_ms(const FrameLog &log, double from, double seconds) {
 static void server_killed_checked(const ServerSetup &c) {
   Server server = {temp_dir(), {0}, 0};
   server_start(&server, c);
-  DemoPlan plan = {KILL_SERVER, KILL_AT_MS + (KILLED_FOR_S + 1) * 1000, 1, 600};
+  DemoPlan plan = {KILL_SERVER, KILL_AT_MS + (KILLED_FOR_S + 1) * 1000, 1, 600, NULL};
   Run run = run_demo(&server, plan, 0);
   ASSERT_GT(run.killed_at, 0);
   double pace = pace_error_ms(run.log, run.killed_at, KILLED_FOR_S);
@@ -655,7 +749,7 @@ TEST(SoundServer, PipeWireKilledMidRunThePictureGoesOnInTime) { server_killed_ch
 static void escape_checked(const ServerSetup &c) {
   Server server = {temp_dir(), {0}, 0};
   server_start(&server, c);
-  DemoPlan plan = {JUST_PLAY, ESCAPE_TEST_MS, 1, 600};
+  DemoPlan plan = {JUST_PLAY, ESCAPE_TEST_MS, 1, 600, NULL};
   Run run = run_demo(&server, plan, 0);
   run_measure(&run, server, plan.end_ms);
   double after_ms = (run.last_sound_at - run.log.escape_at) * 1000.0;
@@ -678,7 +772,7 @@ enum { SILENT_START_MS = 8000, SILENT_PACE_FROM_S = 2, SILENT_PACE_FOR_S = 5 };
 static void silent_start_checked(const ServerSetup &c, Action action, int recorded, const char *said = NULL) {
   Server server = {temp_dir(), {0}, 0};
   server_start(&server, c);
-  DemoPlan plan = {action, SILENT_START_MS, recorded, 60};
+  DemoPlan plan = {action, SILENT_START_MS, recorded, 60, NULL};
   Run run = run_demo(&server, plan, 0);
   server_stop(&server);
   ASSERT_FALSE(run.log.at.empty()) << run.said;
@@ -810,7 +904,7 @@ static void quantum_run(char *line, size_t size) {
   while (log != NULL && ms < QUANTUM_END_MS) {
     double at = now_seconds();
     ms = sound_stream_time_ms(stream);
-    fprintf(log, "%.6f %.6f %u\n", at, at, ms);
+    fprintf(log, "%.6f %.6f %.6f %u\n", at, at, at, ms);
     if (!forced && ms >= QUANTUM_CHANGE_MS) forced = quantum_force() ? 1 : -1;
     clock_sleep_ms(QUANTUM_READ_MS);
   }
