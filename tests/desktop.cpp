@@ -125,12 +125,7 @@ std::vector<Presentation> weston_timeline_presentations(const std::string &timel
   std::vector<Presentation> commits;
   std::string surface;
   size_t waiting = 0, taken = 0;  // commits before these indices were taken by a repaint begun, and presented
-  size_t start = 0;
-  while (start < timeline.size()) {
-    size_t end = timeline.find('\n', start);
-    if (end == std::string::npos) end = timeline.size();
-    std::string line = timeline.substr(start, end - start);
-    start = end + 1;
+  for (const std::string &line : text_lines(timeline)) {
     if (has(line, "\"weston_surface\"") && has(line, name)) surface = weston_timeline_number(line, "\"id\":");
     bool ours = !surface.empty() && weston_timeline_number(line, "\"ws\":") == surface;
     if (has(line, "\"core_commit_damage\"") && ours) commits.push_back({weston_timeline_time(line, "\"T\":"), -1});

@@ -40,6 +40,18 @@ std::string file_bytes(const std::string &path) {
   return bytes;
 }
 
+std::vector<std::string> text_lines(const std::string &text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 std::vector<unsigned char> asset_bytes(const char *name) {
   std::string bytes = file_bytes(std::string(XMAS_ASSET_DIR) + "/" + name);
   return std::vector<unsigned char>(bytes.begin(), bytes.end());

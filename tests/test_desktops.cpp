@@ -227,12 +227,7 @@ static Commits commits_of(const std::string &timeline, const char *name) {
   Commits commits = {0, 0};
   std::string surface;
   bool waiting = false;  // a commit of it not yet taken by a repaint
-  size_t start = 0;
-  while (start < timeline.size()) {
-    size_t end = timeline.find('\n', start);
-    if (end == std::string::npos) end = timeline.size();
-    std::string line = timeline.substr(start, end - start);
-    start = end + 1;
+  for (const std::string &line : text_lines(timeline)) {
     if (line.find("\"weston_surface\"") != std::string::npos && line.find(name) != std::string::npos)
       surface = weston_timeline_number(line, "\"id\":");
     if (line.find("\"core_repaint_begin\"") != std::string::npos) waiting = false;
