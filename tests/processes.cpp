@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -50,6 +51,17 @@ int child_ended_within(pid_t pid, double limit, int *status) {
 int child_ended(pid_t pid, int *status) { return waitpid(pid, status, WNOHANG) == pid; }
 
 int exit_code_of(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+pid_t child_fork(const std::string &stderr_path) {
+  fflush(NULL);
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  setpgid(0, 0);
+  freopen(stderr_path.c_str(), "w", stderr);
+  setvbuf(stderr, NULL, _IONBF, 0);  // what it said is in the file even if it has to be killed
+  return 0;
+}
 
 std::string child_line(void (*body)(char *line, size_t size), double limit) {
   int report[2];

@@ -15,6 +15,11 @@ int child_ended_within(pid_t pid, double limit, int *status);  // 1 once it ende
 int child_ended(pid_t pid, int *status);  // 1, with its wait status, once `pid` has ended; never waits
 int exit_code_of(int status);  // the exit code, or -1 for a signal
 
+// A child that dies with the test, in a process group of its own (so the test can end it and all
+// it started at once), its stderr going unbuffered to `stderr_path`: the pid in the test, 0 in the
+// child. What the test still held to print is printed once, not again by the child.
+pid_t child_fork(const std::string &stderr_path);
+
 // Runs `body` in a child process, which writes one line of results into `line` (at most `size`
 // bytes); that line, or "" when the child did not end cleanly within `limit` seconds.
 std::string child_line(void (*body)(char *line, size_t size), double limit);

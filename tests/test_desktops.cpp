@@ -12,7 +12,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,13 +67,8 @@ typedef void (*Environment)(const Desktop *desktop);
 // The demo in a child process of its own group, past its question, its stderr kept in a file.
 static pid_t demo_start(int fullscreen, const std::string &stderr_path, Environment environment,
                         const Desktop *desktop) {
-  fflush(NULL);
-  pid_t pid = fork();
+  pid_t pid = child_fork(stderr_path);
   if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  setpgid(0, 0);
-  freopen(stderr_path.c_str(), "w", stderr);
-  setvbuf(stderr, NULL, _IONBF, 0);  // what it said is in the file even if it has to be killed
   environment(desktop);
   main_loop_frame_hook = shell_moment;
   int code = demo_run(fullscreen);
@@ -255,12 +249,8 @@ TEST(Desktops, OnWaylandEveryFrameDrawnIsShown) {
   ASSERT_FALSE(desktop.output.empty());
   std::string dir = temp_dir();
   pid_t timeline = weston_timeline_start(&desktop, dir + "/timeline.txt");
-  fflush(NULL);
-  pid_t demo = fork();
+  pid_t demo = child_fork(dir + "/stderr.txt");
   if (demo == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    setpgid(0, 0);
-    freopen((dir + "/stderr.txt").c_str(), "w", stderr);
     natively(&desktop);
     main_loop_frame_hook = scroller_moment;
     _exit(demo_run(0));

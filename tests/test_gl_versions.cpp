@@ -10,7 +10,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,12 +34,9 @@ static int picture_difference(const std::vector<unsigned char> &a, const std::ve
 
 // The capture program, given no more than `version`, writes its frames into `dir`; its pid.
 static pid_t capture_start(const char *version, const std::string &dir) {
-  fflush(NULL);
-  pid_t pid = fork();
+  pid_t pid = child_fork(dir + ".stderr");
   if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
   setenv("MESA_GL_VERSION_OVERRIDE", version, 1);
-  freopen((dir + ".stderr").c_str(), "w", stderr);
   execl(XMAS_CAPTURE_EXE, XMAS_CAPTURE_EXE, "--png", dir.c_str(), "--at", capture_moments, (char *)NULL);
   _exit(127);
 }
@@ -75,12 +71,8 @@ static void shell_moment(uint32_t music_ms) { sound_virtual_set_ms(SHELL_MS); }
 
 // The demo in a window on `display`, given no more than `version`, held at a shell moment.
 static pid_t demo_start(const char *version, const std::string &display, const std::string &stderr_path) {
-  fflush(NULL);
-  pid_t pid = fork();
+  pid_t pid = child_fork(stderr_path);
   if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  setpgid(0, 0);
-  freopen(stderr_path.c_str(), "w", stderr);
   setenv("MESA_GL_VERSION_OVERRIDE", version, 1);
   setenv("DISPLAY", display.c_str(), 1);
   main_loop_frame_hook = shell_moment;
