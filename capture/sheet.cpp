@@ -1,6 +1,7 @@
 // sheet.cpp -- the contact sheet: thumbnails of one frame per timeline entry, labelled, as one PNG
 #include "capture/sheet.h"
-#include "capture/common.h"
+#include "runtime/clock.h"
+#include "platform/platform.h"
 #include "capture/png_write.h"
 #include "assets/assets.h"
 #include "runtime/arena.h"
@@ -149,8 +150,8 @@ void sheet_add(const CaptureOptions *options, int cell, const unsigned char *fra
 
 int sheet_write(const char *path) {
   char temp[PATH_MAX];
-  if (!common_temp_beside(path, temp, sizeof temp)) return sheet_error("cannot make a temporary file beside the sheet", 1);
-  if (png_write(temp, sheet_grid.rgb.data(), sheet_grid.width, sheet_grid.height, 3, 0) && common_rename_over(temp, path)) return 0;
+  if (!file_temp_beside(path, temp, sizeof temp)) return sheet_error("cannot make a temporary file beside the sheet", 1);
+  if (png_write(temp, sheet_grid.rgb.data(), sheet_grid.width, sheet_grid.height, 3, 0) && file_rename_over(temp, path)) return 0;
   unlink(temp);
   return sheet_error("cannot write the sheet", 1);
 }

@@ -1,6 +1,7 @@
 // demo.cpp -- a run of the demo in any loop: its window and tables, the viewer's close and Esc, the precalc without a loading screen, its shutdown
 #include "runtime/demo.h"
 #include "runtime/arena.h"
+#include "runtime/clock.h"
 #include "runtime/music.h"
 #include "runtime/timeline.h"
 #include "gfx/extensions.h"
@@ -35,18 +36,11 @@ void demo_pump(void) {
   music_stop();
 }
 
-static double demo_seconds(void) {
-  int64_t count = 0, hz = 1;
-  clock_counter(&count);
-  clock_counter_frequency(&hz);
-  return (double)count / (double)hz;
-}
-
 int demo_precalc(double *step_seconds) {
   for (uint32_t step = 0; step < precalc_list->count; step++) {
-    double started = demo_seconds();
+    double started = clock_seconds_now();
     if (!precalc_list->steps[step]()) return 0;
-    if (step_seconds != NULL) step_seconds[step] = demo_seconds() - started;
+    if (step_seconds != NULL) step_seconds[step] = clock_seconds_now() - started;
   }
   return 1;
 }

@@ -24,8 +24,8 @@ double frame_period_for(double refresh_hz) {
 // Waits until one period has passed since the last mark: asleep for most of it, then yielding,
 // so the next frame starts within a fraction of a millisecond of the period's end.
 static void frame_pace(void) {
-  clock_nap(frame_period - clock_since_mark());
-  while (clock_since_mark() <= frame_period) clock_yield();
+  timer_nap(frame_period - clock_since_mark());
+  while (clock_since_mark() <= frame_period) timer_yield();
 }
 
 void main_loop(const SceneEntry *first) {
@@ -46,12 +46,12 @@ void main_loop(const SceneEntry *first) {
 // The pause between the loading screen and the music; the window still answers its close box.
 static void startup_pause(int ms) {
   int64_t hz = 1, start = 0, now = 0;
-  clock_counter_frequency(&hz);
-  clock_counter(&start);
+  timer_frequency(&hz);
+  timer_count(&start);
   do {
     demo_pump();
-    clock_sleep_ms(5);
-    clock_counter(&now);
+    timer_sleep_ms(5);
+    timer_count(&now);
   } while (now - start < hz * ms / 1000);
 }
 

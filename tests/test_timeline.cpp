@@ -119,7 +119,7 @@ static void fx_clock(int m, int r, int s, int e, int f) {
   record("clock", m, s, e, f);
   if ((int)script_frame == escape_at_frame) window_post_event(WINDOW_EVENT_ESCAPE);
   script_frame++;
-  sound_virtual_set_ms(script_frame < script.size() ? script[script_frame] : 100000);
+  null_sound_set_ms(script_frame < script.size() ? script[script_frame] : 100000);
 }
 
 static const intptr_t loop_table[] = {
@@ -158,7 +158,7 @@ class MainLoopTest : public GlTest {
 
 TEST_F(MainLoopTest, JumpOverTwoStartsRunsTheSkippedEntryForOneFrame) {
   script = {0, 250, 250, 300};
-  sound_virtual_set_ms(script[0]);
+  null_sound_set_ms(script[0]);
   main_loop(timeline_unpack(loop_table));
   const std::vector<std::string> expected = {"clock", "a", "clock", "b", "clock", "c"};
   EXPECT_EQ(names(), expected);
@@ -168,7 +168,7 @@ TEST_F(MainLoopTest, JumpOverTwoStartsRunsTheSkippedEntryForOneFrame) {
 
 TEST_F(MainLoopTest, EqualTimeAdvancesInThatFrame) {
   script = {0, 100, 200, 300};
-  sound_virtual_set_ms(script[0]);
+  null_sound_set_ms(script[0]);
   main_loop(timeline_unpack(loop_table));
   const std::vector<std::string> expected = {"clock", "a", "clock", "b", "clock", "c"};
   EXPECT_EQ(names(), expected);
@@ -177,7 +177,7 @@ TEST_F(MainLoopTest, EqualTimeAdvancesInThatFrame) {
 TEST_F(MainLoopTest, EscapeFinishesTheCurrentFrameAndStartsNoOther) {
   script = {0, 10, 20, 30, 40, 50};
   escape_at_frame = 1;  // queued during frame 1, seen by frame 2's event pump
-  sound_virtual_set_ms(script[0]);
+  null_sound_set_ms(script[0]);
   main_loop(timeline_unpack(loop_table));
   const std::vector<std::string> expected = {"clock", "a", "clock", "a", "clock", "a"};
   EXPECT_EQ(names(), expected);
@@ -186,7 +186,7 @@ TEST_F(MainLoopTest, EscapeFinishesTheCurrentFrameAndStartsNoOther) {
 
 TEST_F(MainLoopTest, ClosingTheWindowEndsLikeEscapeAndOtherKeysDoNothing) {
   script = {0, 10, 20, 300};
-  sound_virtual_set_ms(script[0]);
+  null_sound_set_ms(script[0]);
   window_post_event(WINDOW_EVENT_OTHER_KEY);
   main_loop(timeline_unpack(loop_table));
   EXPECT_EQ(quit_flag, 0);
@@ -194,7 +194,7 @@ TEST_F(MainLoopTest, ClosingTheWindowEndsLikeEscapeAndOtherKeysDoNothing) {
   calls.clear();
   window_post_event(WINDOW_EVENT_CLOSE);
   script_frame = 0;
-  sound_virtual_set_ms(0);
+  null_sound_set_ms(0);
   main_loop(timeline_unpack(loop_table));
   EXPECT_EQ(quit_flag, 1);
   EXPECT_EQ(names(), (std::vector<std::string>{"clock", "a"}));
@@ -203,7 +203,7 @@ TEST_F(MainLoopTest, ClosingTheWindowEndsLikeEscapeAndOtherKeysDoNothing) {
 TEST_F(MainLoopTest, ElapsedTimeIsTheSumOfEarlierWholeFrameTimes) {
   script = {0, 10, 20, 300};
   frame_period = 0.005;
-  sound_virtual_set_ms(script[0]);
+  null_sound_set_ms(script[0]);
   main_loop(timeline_unpack(loop_table));
   int elapsed = 0;
   for (size_t i = 0; i < calls.size(); i += 2) {

@@ -14,7 +14,7 @@ add_library(xmas_platform STATIC
   platform/web/web_clock.cpp
   platform/web/web_snd.cpp
   platform/window_gl.cpp
-  platform/no_pbuffers.cpp)
+  platform/null/null_pbuffers.cpp)
 target_include_directories(xmas_platform PUBLIC ${CMAKE_SOURCE_DIR})
 
 # The demo itself over it, without the desktop's start question and main loop: the browser

@@ -18,10 +18,10 @@ add_library(xmas_platform STATIC
   platform/win32/win_files.cpp
   platform/win32/win_process.cpp
   platform/win32/win_vorbis.cpp
-  platform/sound_stream.cpp
-  platform/sound_clock.cpp
-  platform/letterbox.cpp
-  platform/frame_lead.cpp
+  platform/desktop/sound_stream.cpp
+  platform/desktop/sound_clock.cpp
+  platform/desktop/letterbox.cpp
+  platform/desktop/frame_lead.cpp
   platform/window_gl.cpp)
 target_include_directories(xmas_platform PUBLIC ${CMAKE_SOURCE_DIR})
 target_include_directories(xmas_platform SYSTEM PRIVATE ${XMAS_STB_INCLUDE})
@@ -37,7 +37,7 @@ add_executable(xmas2004 WIN32 platform/win32/win_main.cpp platform/win32/win_snd
 target_link_libraries(xmas2004 xmas_core ole32)
 
 # The capture program: a console program, as it is run from a terminal or a script.
-add_executable(xmas2004-capture ${XMAS_CAPTURE_SOURCES} platform/sound_virtual.cpp)
+add_executable(xmas2004-capture ${XMAS_CAPTURE_SOURCES} platform/null/null_snd.cpp)
 target_include_directories(xmas2004-capture SYSTEM PRIVATE ${XMAS_STB_INCLUDE})
 target_link_libraries(xmas2004-capture xmas_core)
 
