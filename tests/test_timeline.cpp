@@ -32,18 +32,21 @@ TEST_F(TablesTest, PrecalcListHasNineStepsMusicFirst) {
 }
 
 TEST_F(TablesTest, TimelineHasTwentyOneEntriesEndingInTheClosingOne) {
-  const uint32_t starts[21] = {0,      9737,   18506,  41695,  68792,  98028,  110278,
+  const uint32_t starts[] = {0,      9737,   18506,  41695,  68792,  98028,  110278,
                                127115, 129338, 132516, 134313, 138316, 140523, 143717,
                                145515, 149515, 151726, 154918, 156714, 169755, 222039};
-  const uint32_t counts[21] = {7, 4, 6, 3, 4, 4, 2, 5, 3, 5, 2, 5, 4, 4, 4, 5, 4, 5, 4, 1, 0};
+  const uint32_t counts[] = {7, 4, 6, 3, 4, 4, 2, 5, 3, 5, 2, 5, 4, 4, 4, 5, 4, 5, 4, 1, 0};
+  static_assert(sizeof starts / sizeof starts[0] == TIMELINE_ENTRIES, "the shape the others read");
+  static_assert(sizeof counts / sizeof counts[0] == TIMELINE_ENTRIES, "the shape the others read");
   SceneEntry *entries = timeline_build();
   ASSERT_NE(entries, nullptr);
-  for (int k = 0; k < 21; k++) {
+  for (int k = 0; k < TIMELINE_ENTRIES; k++) {
     EXPECT_EQ(entries[k].start_ms, starts[k]) << k;
     EXPECT_EQ(entries[k].effect_count, counts[k]) << k;
   }
-  EXPECT_EQ(entries[20].effects, nullptr);
-  EXPECT_EQ(entries[19].effects[0], (EffectFn)fx_scroller);
+  EXPECT_EQ(entries[TIMELINE_SCENES].start_ms, (uint32_t)TIMELINE_END_MS);
+  EXPECT_EQ(entries[TIMELINE_SCENES].effects, nullptr);
+  EXPECT_EQ(entries[TIMELINE_SCENES - 1].effects[0], (EffectFn)fx_scroller);
 }
 
 TEST_F(TablesTest, RunningOutOfArenaGivesNull) {
