@@ -7,13 +7,14 @@
 #include "content/quadtree.h"
 #include "scenes/particles.h"
 #include "scenes/feedback.h"
-#include "scenes/pictures.h"
+#include "scenes/quadtree_scenes.h"
 #include "scenes/noise_overlay.h"
 #include "scenes/shell.h"
 #include "scenes/orbit.h"
 #include "scenes/city.h"
 #include "scenes/fade_bars.h"
 #include "scenes/flash.h"
+#include "scenes/picture_tiles.h"
 #include "scenes/scroller.h"
 
 #define F(fn) ((intptr_t)(fn))

@@ -5,6 +5,7 @@
 #include "runtime/music.h"
 #include "runtime/timeline.h"
 #include "platform/platform.h"
+#include "scenes/picture_tiles.h"
 #include "scenes/scroller.h"
 #include "sync/sync.h"
 #include "tests/gl_fixture.h"
