@@ -6,6 +6,7 @@
 #include "capture/video.h"
 #include "runtime/demo.h"
 #include "runtime/frame.h"
+#include "runtime/gentle.h"
 #include "runtime/timeline.h"
 #include "gfx/extensions.h"
 #include "platform/platform.h"
@@ -52,6 +53,7 @@ static int capture_frames(const CaptureOptions *options) {
     if (capture_interrupted) return capture_failure("interrupted");
     sink_frame_start(options);
     if (!virtual_run_frame(&run)) break;
+    gentle_frame(music_ms);
     int taken = sink_frame_take(options, (int)(run.frame.entry - timeline), music_ms);
     if (taken == SINK_FAILED) return 1;
     window_swap();
@@ -83,6 +85,7 @@ int main(int argc, char **argv) {
   CaptureOptions options;
   int bad = options_parse(argc, argv, &options);
   if (bad) return bad;
+  gentle_on = options.gentle;
   if (options.mode == CAPTURE_SHEET) return capture_sheet(&options);
   if (options.mode == CAPTURE_VIDEO && !video_available()) return 2;
   return capture_run(&options);

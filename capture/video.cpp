@@ -51,6 +51,11 @@ static const char *const video_warning =
     "comment=Warning: this demo flashes. From about 68 to 98 s and 128 to 138 s of the demo the whole "
     "screen flashes up to 18 times a second, and near 37 s, 110 s (in red) and 142-149 s up to 7 times a second.";
 
+// In its place, for a video made the gentle way (--gentle).
+static const char *const video_gentle_note =
+    "comment=Made the gentle way to watch: no second holds more than three general or three red flashes, "
+    "counted as broadcasters count them (ITU-R BT.1702); where the demo flashes faster, the picture is softened.";
+
 static ProcessPipe *video_pipe;    // ffmpeg's standard input
 static int video_broken;           // ffmpeg stopped reading
 static char video_temp[PATH_MAX];  // the video until it is complete
@@ -112,7 +117,7 @@ static void video_args_build(VideoArgs *args, const VideoContainer *container, c
                          "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", "640x480",
                          "-framerate", args->fps, "-i", "pipe:0", NULL};
   const char *filter[] = {"-vf", args->filter, NULL};
-  const char *output[] = {"-map_metadata", "-1", "-metadata", video_warning, "-fflags", "+bitexact",
+  const char *output[] = {"-map_metadata", "-1", "-metadata", options->gentle ? video_gentle_note : video_warning, "-fflags", "+bitexact",
                           "-f", container->format, video_temp, NULL};
   args->count = 0;
   args_add(args, input);
