@@ -63,6 +63,13 @@ static int capture_frames(const CaptureOptions *options) {
   return 0;
 }
 
+// What the gentle way did to the frames, after the count of what it showed.
+static void capture_gentle_report(FILE *out) {
+  GentleFigures figures = gentle_figures();
+  fprintf(out, "gentle: %ld of %ld frames softened (%.1f%%), by %.1f levels of 255 on average\n", figures.softened,
+          figures.frames, figures.frames ? 100.0 * figures.softened / figures.frames : 0.0, figures.mean_difference);
+}
+
 int capture_run(const CaptureOptions *options) {
   signal(SIGINT, capture_on_signal);
   signal(SIGTERM, capture_on_signal);
@@ -70,6 +77,7 @@ int capture_run(const CaptureOptions *options) {
   int failed = capture_start(options);
   if (!failed) failed = capture_frames(options);
   if (!sink_close(options, !failed)) failed = 1;
+  if (!failed && options->gentle && options->mode == CAPTURE_FLASHES) capture_gentle_report(stdout);
   demo_close();
   return failed;
 }

@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 
-// The screen is taken as a grid of cells about a hundredth of its width across, each cell's light
+// The screen is taken as a grid of cells a sixty-fourth of its width across (10 pixels of 640), each cell's light
 // the mean of its pixels': finer detail than that blurs to its mean for the eye. A cell makes a
 // transition when its light has moved 0.1 or more in relative luminance one way since it last
 // turned (the darker state below 0.8), or 20 or more in (R - G - B) x 320 among saturated reds.
