@@ -1,5 +1,6 @@
 // ff_texture.cpp -- the fixed-function layer's textures: every image goes to WebGL as RGBA, its base format kept
 #include "platform/web/ff_local.h"
+#include "platform/web/ff.h"
 #include "gfx/gl.h"
 #include <stdlib.h>
 #include <string.h>
