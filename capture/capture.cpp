@@ -68,6 +68,8 @@ static void capture_gentle_report(FILE *out) {
   GentleFigures figures = gentle_figures();
   fprintf(out, "gentle: %ld of %ld frames softened (%.1f%%), by %.1f levels of 255 on average\n", figures.softened,
           figures.frames, figures.frames ? 100.0 * figures.softened / figures.frames : 0.0, figures.mean_difference);
+  fprintf(out, "gentle_ms per_frame %.2f per_softened_frame %.2f most %.2f\n", figures.mean_ms, figures.softened_mean_ms,
+          figures.most_ms);
 }
 
 int capture_run(const CaptureOptions *options) {
@@ -77,7 +79,8 @@ int capture_run(const CaptureOptions *options) {
   int failed = capture_start(options);
   if (!failed) failed = capture_frames(options);
   if (!sink_close(options, !failed)) failed = 1;
-  if (!failed && options->gentle && options->mode == CAPTURE_FLASHES) capture_gentle_report(stdout);
+  int counted = options->mode == CAPTURE_FLASHES || options->mode == CAPTURE_BENCH;
+  if (!failed && options->gentle && counted) capture_gentle_report(stdout);
   demo_close();
   return failed;
 }

@@ -40,13 +40,13 @@ void flash_count_start(FlashCount *count, int width, int height) {
   count->frames = 0;
 }
 
-// Sums each cell's linear light, a row of pixels at a time.
-static void flash_sum_cells(FlashCount *count, const unsigned char *rgb) {
+// Sums each cell's linear light, a row of pixels at a time, every `step`-th of them.
+static void flash_sum_cells(FlashCount *count, const unsigned char *rgb, int step) {
   count->sums.assign(count->sums.size(), 0.0);
-  for (int y = 0; y < count->height; y++) {
+  for (int y = 0; y < count->height; y += step) {
     double *row_sums = &count->sums[(size_t)(y / count->cell_size) * count->across * 4];
     const unsigned char *p = rgb + (size_t)y * count->width * 3;
-    for (int x = 0; x < count->width; x++, p += 3) {
+    for (int x = 0; x < count->width; x += step, p += 3 * step) {
       double *sum = row_sums + count->cell_of_x[(size_t)x] * 4;
       sum[0] += flash_linear[p[0]], sum[1] += flash_linear[p[1]], sum[2] += flash_linear[p[2]], sum[3] += 1;
     }
@@ -54,8 +54,8 @@ static void flash_sum_cells(FlashCount *count, const unsigned char *rgb) {
 }
 
 // Relative luminance, and the red measure: (R - G - B) x 320 where R / (R + G + B) >= 0.8, else 0.
-void flash_count_measure(FlashCount *count, const unsigned char *rgb) {
-  flash_sum_cells(count, rgb);
+void flash_count_measure_sampled(FlashCount *count, const unsigned char *rgb, int step) {
+  flash_sum_cells(count, rgb, step);
   for (size_t i = 0; i < count->luma.now.size(); i++) {
     const double *sum = &count->sums[i * 4];
     double r = sum[0] / sum[3], g = sum[1] / sum[3], b = sum[2] / sum[3], all = r + g + b;
@@ -63,6 +63,8 @@ void flash_count_measure(FlashCount *count, const unsigned char *rgb) {
     count->red.now[i] = all > 0 && r / all >= FLASH_RED_SATURATION ? (float)(fmax(0.0, r - g - b) * 320.0) : 0.0f;
   }
 }
+
+void flash_count_measure(FlashCount *count, const unsigned char *rgb) { flash_count_measure_sampled(count, rgb, 1); }
 
 // Moves a cell to `now`: +1 or -1 when that makes its build-up's transition, else 0. A move
 // below the floor neither turns the cell nor starts it.

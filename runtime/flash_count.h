@@ -42,6 +42,8 @@ struct FlashCount {
 void flash_count_start(FlashCount *count, int width, int height);
 // Measures a frame, RGB bytes in sRGB (rows in any order), as the next frame's candidate.
 void flash_count_measure(FlashCount *count, const unsigned char *rgb);
+// The same from every `step`-th pixel of every `step`-th row: a guess at the measure, for a search.
+void flash_count_measure_sampled(FlashCount *count, const unsigned char *rgb, int step);
 // The screen transitions the candidate would make after the frames taken (FLASH_GENERAL,
 // FLASH_RED or both); the count is left as it was.
 int flash_count_try(FlashCount *count);

@@ -1,6 +1,7 @@
 // gentle.cpp -- the gentle way to watch: every second held to at most three general and three red flashes, each frame softened where it would make one more
 #include "runtime/gentle.h"
 #include "runtime/flash_count.h"
+#include "runtime/clock.h"
 #include "gfx/gl.h"
 #include "gfx/screen.h"
 #include <stdlib.h>
@@ -15,6 +16,7 @@ enum {
   GENTLE_TRANSITIONS = 6,  // in any second: three flashes
   GENTLE_WEIGHT_ONE = 256,  // the blend's weight of the frame drawn, in 256ths
   GENTLE_SEARCH_STEPS = 6,
+  GENTLE_SEARCH_SAMPLING = 2,  // pixels apart, each way
 };
 
 // The screen transitions shown in the last second, per measure: their moments, oldest first.
@@ -30,12 +32,14 @@ static GentleBudget gentle_general, gentle_red;
 static GLuint gentle_texture;
 static long gentle_softened;
 static double gentle_difference_sum;
+static double gentle_seconds, gentle_softened_seconds, gentle_most_seconds;
 
 void gentle_reset(void) {
   gentle_frames_taken = 0;
   gentle_general.count = gentle_red.count = 0;
   gentle_softened = 0;
   gentle_difference_sum = 0;
+  gentle_seconds = gentle_softened_seconds = gentle_most_seconds = 0;
 }
 
 // Drops the moments a second or more before `ms`; 1 when another transition would fit.
@@ -67,17 +71,23 @@ static void gentle_mix(int weight) {
 }
 
 // The largest weight of the frame drawn whose blend fits (the frame shown last, weight 0,
-// always does: it moves no cell), left measured as the candidate in gentle_blend.
+// always does: it moves no cell), left measured as the candidate in gentle_blend. The search
+// measures every other pixel of every other row; the weight found is checked on them all, and
+// lowered until it fits.
 static void gentle_soften(int general_left, int red_left) {
   int fits = 0, fails = GENTLE_WEIGHT_ONE;
   for (int step = 0; step < GENTLE_SEARCH_STEPS; step++) {
     int weight = (fits + fails) / 2;
     gentle_mix(weight);
-    flash_count_measure(&gentle_count, gentle_blend.data());
+    flash_count_measure_sampled(&gentle_count, gentle_blend.data(), GENTLE_SEARCH_SAMPLING);
     if (gentle_fits(general_left, red_left)) fits = weight; else fails = weight;
   }
-  gentle_mix(fits);
-  flash_count_measure(&gentle_count, gentle_blend.data());
+  for (;;) {
+    gentle_mix(fits);
+    flash_count_measure(&gentle_count, gentle_blend.data());
+    if (fits == 0 || gentle_fits(general_left, red_left)) return;
+    fits = fits * 3 / 4;
+  }
 }
 
 // The blend laid over the frame, texel for pixel.
@@ -121,8 +131,8 @@ static void gentle_read_back(void) {
   glReadPixels(0, 0, GENTLE_WIDTH, GENTLE_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, gentle_drawn.data());
 }
 
-void gentle_frame(uint32_t music_ms) {
-  if (!gentle_on) return;
+// Shows the frame drawn, or softened where it must be; 1 when softened.
+static int gentle_show(uint32_t music_ms) {
   gentle_read_back();
   if (gentle_frames_taken++ == 0) flash_count_start(&gentle_count, GENTLE_WIDTH, GENTLE_HEIGHT);
   int general_left = gentle_budget_left(&gentle_general, (long)music_ms);
@@ -135,15 +145,33 @@ void gentle_frame(uint32_t music_ms) {
   if (made & FLASH_RED) gentle_budget_spend(&gentle_red, (long)music_ms);
   if (fits) {
     gentle_shown.swap(gentle_drawn);
-    return;
+    return 0;
   }
   gentle_figures_add();
   gentle_draw();
   gentle_shown.swap(gentle_blend);
+  return 1;
+}
+
+// The frame's own drawing is finished first, so that the time is the gentle way's alone.
+void gentle_frame(uint32_t music_ms) {
+  if (!gentle_on) return;
+  glFinish();
+  double started = clock_seconds_now();
+  int softened = gentle_show(music_ms);
+  glFinish();
+  double took = clock_seconds_now() - started;
+  gentle_seconds += took;
+  if (softened) gentle_softened_seconds += took;
+  if (took > gentle_most_seconds) gentle_most_seconds = took;
 }
 
 GentleFigures gentle_figures(void) {
-  GentleFigures figures = {gentle_frames_taken, gentle_softened, 0.0};
-  if (gentle_softened > 0) figures.mean_difference = gentle_difference_sum / (double)gentle_softened;
+  GentleFigures figures = {gentle_frames_taken, gentle_softened, 0.0, 0.0, 0.0, gentle_most_seconds * 1000.0};
+  if (gentle_frames_taken > 0) figures.mean_ms = gentle_seconds * 1000.0 / gentle_frames_taken;
+  if (gentle_softened > 0) {
+    figures.mean_difference = gentle_difference_sum / (double)gentle_softened;
+    figures.softened_mean_ms = gentle_softened_seconds * 1000.0 / (double)gentle_softened;
+  }
   return figures;
 }

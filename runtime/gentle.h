@@ -12,10 +12,12 @@ void gentle_frame(uint32_t music_ms);
 // Forgets the frames shown so far: the next run starts afresh.
 void gentle_reset(void);
 
-// What the gentle way did since the reset: the frames it took and those it softened, and the
-// mean of the softened frames' change from the frames drawn, in levels of 255 over all channels.
+// What the gentle way did since the reset: the frames it took and those it softened, the mean of
+// the softened frames' change from the frames drawn, in levels of 255 over all channels, and its
+// own time per frame, from the frame's drawing done (its read-back included) to its own end.
 struct GentleFigures {
   long frames, softened;
   double mean_difference;
+  double mean_ms, softened_mean_ms, most_ms;
 };
 GentleFigures gentle_figures(void);
