@@ -48,8 +48,9 @@ static const VideoContainer video_containers[] = {
 // Written into each container's comment tag, for a viewer who meets the video before its flashes.
 // The times are the demo's (the --flashes figures), whatever range the video holds.
 static const char *const video_warning =
-    "comment=Warning: this demo flashes. From about 68 to 98 s and 128 to 138 s of the demo the whole "
-    "screen flashes up to 18 times a second, and near 37 s, 110 s (in red) and 142-149 s up to 7 times a second.";
+    "comment=Warning: this demo flashes. From about 68 to 98 s and 128 to 138 s of the demo the screen flashes "
+    "up to 25 times a second, through most of the first 42 s up to 14 times, and near 60 s and from 140 to 167 s "
+    "up to 8 times a second. Its gentle way (xmas2004 --gentle) holds it to three.";
 
 // In its place, for a video made the gentle way (--gentle).
 static const char *const video_gentle_note =

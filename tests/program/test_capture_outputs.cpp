@@ -62,9 +62,19 @@ TEST(CaptureVideo, OneSecondExportHasItsDurationRateAndSound) {
     std::string tags = command_output("ffprobe -v error -show_entries format_tags -of default=nw=1 " + path);
     for (char &letter : tags) letter = (char)tolower((unsigned char)letter);
     EXPECT_EQ(probe_value(tags, "tag:comment").rfind("warning: this demo flashes. ", 0), 0u) << c.name << ": " << tags;
-    EXPECT_NE(probe_value(tags, "tag:comment").find("up to 18 times a second"), std::string::npos) << c.name;
+    EXPECT_NE(probe_value(tags, "tag:comment").find("up to 25 times a second"), std::string::npos) << c.name;
   }
   EXPECT_EQ(dir_files(dir).size(), 3u);  // the three videos and no temporary files beside them
+}
+
+// A video made the gentle way says so in place of the warning.
+TEST(CaptureVideo, AGentleVideoSaysSoInItsCommentTag) {
+  std::string path = temp_dir() + "/gentle.mkv";
+  ASSERT_EQ(capture("--gentle --video " + path + " --start 9200 --end 9600 --fps 25"), 0);
+  std::string tags = command_output("ffprobe -v error -show_entries format_tags -of default=nw=1 " + path);
+  for (char &letter : tags) letter = (char)tolower((unsigned char)letter);
+  EXPECT_EQ(probe_value(tags, "tag:comment").rfind("made the gentle way to watch: no second holds more than three", 0), 0u)
+      << tags;
 }
 
 // Mono samples of the embedded soundtrack from `first_frame` on.
