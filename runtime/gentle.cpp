@@ -5,7 +5,6 @@
 #include "gfx/gl.h"
 #include "gfx/screen.h"
 #include <stdlib.h>
-#include <string.h>
 #include <vector>
 
 int gentle_on;
@@ -90,22 +89,27 @@ static void gentle_soften(int general_left, int red_left) {
   }
 }
 
+// The texture the blend goes into, made the first time a frame is softened.
+static void gentle_texture_make(void) {
+  glGenTextures(1, &gentle_texture);
+  glBindTexture(GL_TEXTURE_2D, gentle_texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, GENTLE_TEXTURE_WIDTH, GENTLE_TEXTURE_HEIGHT, 0, GL_RGB, GL_UNSIGNED_BYTE, NULL);
+}
+
 // The blend laid over the frame, texel for pixel.
 static void gentle_draw(void) {
-  if (gentle_texture == 0) {
-    glGenTextures(1, &gentle_texture);
-    glBindTexture(GL_TEXTURE_2D, gentle_texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, GENTLE_TEXTURE_WIDTH, GENTLE_TEXTURE_HEIGHT, 0, GL_RGB, GL_UNSIGNED_BYTE, NULL);
-  }
-  screen_begin(GL_FLAT, 0, GENTLE_WIDTH, 0, GENTLE_HEIGHT);
+  screen_begin(GL_FLAT, 0, GENTLE_WIDTH, 0, GENTLE_HEIGHT);  // every attribute kept, the binding too
+  if (gentle_texture == 0) gentle_texture_make();
   glDisable(GL_BLEND), glDisable(GL_ALPHA_TEST), glDisable(GL_FOG), glDisable(GL_LIGHTING);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, gentle_texture);
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GENTLE_WIDTH, GENTLE_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, gentle_blend.data());
+  glPopClientAttrib();
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
   float s = (float)GENTLE_WIDTH / GENTLE_TEXTURE_WIDTH, t = (float)GENTLE_HEIGHT / GENTLE_TEXTURE_HEIGHT;
   glBegin(GL_QUADS);
@@ -127,8 +131,10 @@ static void gentle_figures_add(void) {
 static void gentle_read_back(void) {
   size_t bytes = (size_t)GENTLE_WIDTH * GENTLE_HEIGHT * 3;
   if (gentle_drawn.size() != bytes) gentle_drawn.assign(bytes, 0), gentle_shown.assign(bytes, 0), gentle_blend.assign(bytes, 0);
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, GENTLE_WIDTH, GENTLE_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, gentle_drawn.data());
+  glPopClientAttrib();
 }
 
 // Shows the frame drawn, or softened where it must be; 1 when softened.
