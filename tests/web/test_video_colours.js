@@ -116,20 +116,30 @@ function ffmpegFrame(file, scale) {
   return blockCentres(rgb, 640, 480, scale);
 }
 
-// Runs in the page: plays `src` in a <video>, seeks to `seconds`, draws the frame into a canvas
-// and answers the centre pixel of each `scale` x `scale` block as base64 RGB, or 'failed ...'.
-async function pageFrame(src, seconds, scale) {
+// Runs in the page: loads `src` in a <video>, seeks to `seconds`, waits until the frame there is
+// on show, draws it into a canvas and answers {rgb: the centre pixel of each `scale` x `scale`
+// block as base64 RGB, shown: the frame's own time} or {failed: why}. 'seeked' alone does not
+// promise the new frame: Chromium has drawn the frame before it then.
+async function pageFrame(src, seconds, scale, limitMs) {
   const video = document.createElement('video');
   video.muted = true;
   video.preload = 'auto';
   document.body.appendChild(video);
+  const presented = () => new Promise((resolve, reject) => {
+    video.requestVideoFrameCallback((now, frame) => resolve(frame.mediaTime));
+    setTimeout(() => reject(new Error(`no frame shown in ${limitMs} ms`)), limitMs);
+  });
   try {
+    const first = presented();
     await new Promise((resolve, reject) => {
       video.onloadeddata = resolve;
       video.onerror = () => reject(new Error(video.error ? `${video.error.code} ${video.error.message}` : 'error'));
       video.src = src;
     });
+    await first;
+    const sought = presented();
     await new Promise((resolve) => { video.onseeked = resolve; video.currentTime = seconds; });
+    const shown = await sought;
     const canvas = document.createElement('canvas');
     canvas.width = video.videoWidth;
     canvas.height = video.videoHeight;
@@ -146,19 +156,23 @@ async function pageFrame(src, seconds, scale) {
       }
       text += String.fromCharCode.apply(null, row);
     }
-    return btoa(text);
+    return {rgb: btoa(text), shown};
   } catch (error) {
-    return `failed ${src}: ${error.message}`;
+    return {failed: `${src}: ${error.message}`};
   } finally {
     video.remove();
   }
 }
 
+const FRAME_LIMIT_MS = 60000;  // only catches a frame never shown
+
+// The compared frame of `file` as the page's <video> shows it; throws when it shows another.
 async function browserFrame(page, url, file, scale) {
   const seconds = (COMPARED_FRAME + 0.5) / FPS;
-  const answer = await page.evaluate(pageFrame, url + path.basename(file), seconds, scale);
-  if (answer.startsWith('failed')) throw new Error(answer);
-  const rgb = Buffer.from(answer, 'base64');
+  const answer = await page.evaluate(pageFrame, url + path.basename(file), seconds, scale, FRAME_LIMIT_MS);
+  if (answer.failed) throw new Error(answer.failed);
+  if (Math.floor(answer.shown * FPS + 0.01) !== COMPARED_FRAME) throw new Error(`${file}: showed the frame at ${answer.shown} s`);
+  const rgb = Buffer.from(answer.rgb, 'base64');
   if (rgb.length !== 640 * 480 * 3) throw new Error(`${file}: the page gave ${rgb.length} bytes`);
   return rgb;
 }
