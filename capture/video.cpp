@@ -14,16 +14,16 @@
 enum { VIDEO_MAX_ARGS = 96 };
 
 // How each container is filled. The Vorbis soundtrack goes in as it is when the cut starts at
-// the beginning; a cut elsewhere is decoded once, resampled to 48 kHz (soxr) and encoded once,
-// because a copied stream can only start on a packet boundary and would drift off the picture
-// by up to a block: AAC at 384 kb/s, as video sites ask, or Vorbis at its top quality (Opus keeps
-// each band's energy rather than the waveform, 26 dB SNR against the soundtrack even at 384
-// kb/s; Vorbis q10 keeps 36 dB). The lossless master keeps the frames in RGB (bgr0), so that
-// they decode to exactly the pixels rendered. The lossy videos are converted to YUV by the
-// BT.709 matrix in limited range and say so in the stream and the container, as players and
-// video sites assume for HD; the animated WebP is converted by libwebp itself, with the BT.601
-// matrix its format fixes. The Matroska H.264 has no B-frames: Firefox shows the frame before
-// a seek's target from a Matroska file that reorders its frames.
+// the beginning; a cut elsewhere is decoded once, resampled to 48 kHz and encoded once, because
+// a copied stream can only start on a packet boundary and would drift off the picture by up to
+// a block: AAC at 384 kb/s, as video sites ask, or Vorbis at its top quality (Opus keeps each
+// band's energy rather than the waveform: 26 dB SNR against the soundtrack even at 384 kb/s,
+// where Vorbis q10 keeps 36). The lossless master keeps the frames in RGB (bgr0), so that they
+// decode to exactly the pixels rendered. The lossy videos are converted to YUV by the BT.709
+// matrix in limited range and say so in the stream and the container, as players and video
+// sites assume for HD; the animated WebP is converted by libwebp itself, by the BT.601 matrix
+// its format fixes. The Matroska H.264 has no B-frames: from a Matroska file that reorders its
+// frames Firefox shows an earlier frame than the one sought.
 struct VideoContainer {
   const char *extension;
   int lossless;              // 1: the row for --lossless
@@ -38,8 +38,8 @@ struct VideoContainer {
 #define VIDEO_BT709_PIXELS "scale=out_color_matrix=bt709:out_range=tv:flags=bicubic+accurate_rnd,format=yuv420p"
 // The same stated to the encoder, which writes it into the stream, and to the muxer.
 #define VIDEO_BT709_TAGS "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"
-// The soundtrack at 48 kHz, resampled with soxr's care.
-#define VIDEO_SOUND_48K "-af", "aresample=resampler=soxr:precision=28", "-ar", "48000"
+// The soundtrack at 48 kHz, by ffmpeg's own resampler, which every build has.
+#define VIDEO_SOUND_48K "-ar", "48000"
 
 static const VideoContainer video_containers[] = {
   {".mp4", 0, "mp4", VIDEO_BT709_PIXELS,
