@@ -14,16 +14,15 @@
 enum { VIDEO_MAX_ARGS = 96 };
 
 // How each container is filled. The Vorbis soundtrack goes in as it is when the cut starts at
-// the beginning; a cut elsewhere is decoded once, resampled to 48 kHz and encoded once, because
-// a copied stream can only start on a packet boundary and would drift off the picture by up to
-// a block: AAC at 384 kb/s, as video sites ask, or Vorbis at its top quality (Opus keeps each
-// band's energy rather than the waveform: 26 dB SNR against the soundtrack even at 384 kb/s,
-// where Vorbis q10 keeps 36). The lossless master keeps the frames in RGB (bgr0), so that they
-// decode to exactly the pixels rendered. The lossy videos are converted to YUV by the BT.709
-// matrix in limited range and say so in the stream and the container, as players and video
-// sites assume for HD; the animated WebP is converted by libwebp itself, by the BT.601 matrix
-// its format fixes. The Matroska H.264 has no B-frames: from a Matroska file that reorders its
-// frames Firefox shows an earlier frame than the one sought.
+// the beginning; a cut elsewhere is decoded once, resampled to 48 kHz and encoded once (a copied
+// stream can only start on a packet boundary and would drift off the picture by up to a block):
+// AAC at the 384 kb/s video sites ask for, or Vorbis at its top quality, which keeps the
+// waveform closer than Opus does. The lossless master keeps the frames in RGB (bgr0), so that
+// they decode to exactly the pixels rendered. The lossy videos are converted to YUV by the
+// BT.709 matrix in limited range and say so in the stream and the container, as players and
+// video sites assume for HD; the animated WebP is converted by libwebp itself, by the BT.601
+// matrix its format fixes. The Matroska H.264 has no B-frames: from a Matroska file that
+// reorders its frames Firefox shows an earlier frame than the one sought.
 struct VideoContainer {
   const char *extension;
   int lossless;              // 1: the row for --lossless
