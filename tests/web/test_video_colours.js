@@ -26,8 +26,12 @@ const SATURATION = 64;
 const FLAT = 6;
 const LEAST_PIXELS = 1000;  // fewer saturated pixels than this and a moment proves nothing
 
+const RUN_LIMIT_MS = 600000;  // only catches a capture or a decoding that hangs: each takes seconds
+
+// The standard output of `program`; throws when it fails.
 function run(program, args) {
-  const result = childProcess.spawnSync(program, args, {stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 28});
+  const result = childProcess.spawnSync(program, args, {stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 28,
+                                                        timeout: RUN_LIMIT_MS, killSignal: 'SIGKILL'});
   if (result.status !== 0) throw new Error(`${program} ${args.join(' ')}: exit ${result.status}\n${result.stderr}`);
   return result.stdout;
 }
@@ -255,5 +259,4 @@ async function main() {
   process.exit(failed === 0 ? 0 : 1);
 }
 
-if (require.main === module) main();
-module.exports = {saturatedPixels, signedDifference, blockCentres, openDecoder};
+main();
