@@ -122,6 +122,7 @@ TEST_F(FeedbackTest, EveryFrameShowsThatFramesImage) {
     fx_clear(music_ms, 0, 98028, frame * 16, 16);
     buffer_coordinates();
     buffer_rect(0, 0, 512, 512, colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f);
+    rtt_note_drawn();  // as every effect that draws into the buffer does
     if (frame % 2 == 0) fx_feedback_16(music_ms, 0, 98028, frame * 16, 16);
     else fx_feedback_32(music_ms, 0, 98028, frame * 16, 16);
     EXPECT_TRUE(rgb_near(gl_test_pixel(320, 240), colour)) << "frame " << frame;
