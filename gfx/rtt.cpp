@@ -23,7 +23,7 @@ struct RttBuffer {
   GLuint framebuffer;    // lives in `context` only: framebuffer objects are not shared
   GLuint depth;          // depth renderbuffer
   int image_bound;       // 1 while the image is bound to rtt_texture
-  int drawn;             // 1 once something was noted drawn in it since its image was last bound
+  int drawn;             // 1 once something was noted drawn in it since it was last selected
 };
 
 // The framebuffer-object entry points, fetched once and kept for the run.
@@ -223,6 +223,7 @@ int rtt_select(int target) {
     return 0;  // no such buffer made yet
   if (target > 0 && !rtt_image_release(&rtt_buffers[target])) return 0;
   rtt_make_current(target);
+  rtt_buffers[target].drawn = 0;
   return 1;
 }
 
@@ -237,7 +238,6 @@ int rtt_bind(unsigned tex_target, int buffer) {
   if (tex_target != GL_TEXTURE_2D && tex_target != GL_TEXTURE_1D) return 0;
   if (buffer < 1 || buffer > RTT_BUFFERS || buffer == rtt_current) return 0;
   RttBuffer *record = &rtt_buffers[buffer];
-  record->drawn = 0;
   if (rtt_pbuffers && record->pbuffer != NULL) {
     rtt_pbuffer_bind(tex_target, record);
     return 1;

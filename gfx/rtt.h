@@ -14,4 +14,4 @@ int rtt_image_bound(int buffer);  // 1 while that buffer's image is bound to rtt
 // cleared to can be left out. An effect that may have drawn anything but black into the
 // current target calls rtt_note_drawn once it has.
 void rtt_note_drawn(void);
-int rtt_drawn(int buffer);  // 1 when something was noted drawn in it since its image was last bound
+int rtt_drawn(int buffer);  // 1 when something was noted drawn in it since it was last selected

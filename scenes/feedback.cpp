@@ -95,9 +95,9 @@ static int feedback_covered(EffectFn composite, int music_ms, int scene_start_ms
 }
 
 // The layers left out, the window's state left as drawing them leaves it (the window current,
-// its matrices turned as the stack turns them), where they could not change a pixel: buffer 1
-// holds only the black it was cleared to, shown over the black the window was cleared to, or a
-// later effect paints the whole window over them. Every entry clears both before its layers.
+// its matrices turned as the stack turns them), where they could not change a pixel: nothing
+// was noted drawn into buffer 1 since fx_clear, first in every entry with layers, selected it
+// and cleared it and the window to black, or a later effect paints the whole window over them.
 static void feedback_composite(EffectFn composite, int music_ms, int scene_start_ms, int layers,
                                float alpha_step, float twist) {
   if (rtt_drawn(1) && !feedback_covered(composite, music_ms, scene_start_ms)) {
