@@ -27,11 +27,11 @@ static double seconds_now(void) {
 // The music runs on from the span's start in real time, whatever the demo reads.
 static void span_moment(uint32_t music_ms) {
   int64_t now = 0;
-  clock_counter(&now);
+  timer_count(&now);
   if (first_frame_at < 0) first_frame_at = now;
   int64_t hz = 1;
-  clock_counter_frequency(&hz);
-  sound_virtual_set_ms(span_start_ms + (uint32_t)((now - first_frame_at) * 1000 / hz));
+  timer_frequency(&hz);
+  null_sound_set_ms(span_start_ms + (uint32_t)((now - first_frame_at) * 1000 / hz));
 }
 
 static void frame_counted(void) { __sync_fetch_and_add(frames_shown, 1); }

@@ -1,6 +1,6 @@
 // sound_recording.cpp -- a sound server's null sink recorded, and the music's sharp events found in the recording, for the sound tests
 #include "tests/sound_recording.h"
-#include "platform/music_decoder.h"
+#include "platform/desktop/music_decoder.h"
 #include "tests/processes.h"
 #include <limits.h>
 #include <math.h>

@@ -19,7 +19,7 @@ static const char *const window_title = "we are gzrm44tokqlwe";
 // A moment of the first shell entry, blue from edge to edge: the test's clock jumps there.
 enum { SHELL_MS = 14000 };
 
-static void shell_moment(uint32_t music_ms) { sound_virtual_set_ms(SHELL_MS); }
+static void shell_moment(uint32_t music_ms) { null_sound_set_ms(SHELL_MS); }
 
 // The shell entry's blue; the desktop, the bars, the loading screen and the opening entry have none.
 static bool shell_blue(const unsigned char *rgb) { return rgb[2] > rgb[0] + 24 && rgb[2] > 48; }
@@ -239,7 +239,7 @@ enum { SCROLLER_MS = 169755, SHOWN_S = 6 };
 static double scroller_first_s = -1;
 static void scroller_moment(uint32_t music_ms) {
   if (scroller_first_s < 0) scroller_first_s = now_seconds();
-  sound_virtual_set_ms(SCROLLER_MS + (uint32_t)((now_seconds() - scroller_first_s) * 1000));
+  null_sound_set_ms(SCROLLER_MS + (uint32_t)((now_seconds() - scroller_first_s) * 1000));
 }
 
 // The demo as a Wayland client for a few seconds of the end scroller, then weston's own GL

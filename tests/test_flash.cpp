@@ -1,6 +1,7 @@
 // test_flash.cpp -- flash words by time, the swinging picture's arc and the logo screen
 #include "scenes/flash.h"
 #include "assets/assets.h"
+#include "scenes/picture_tiles.h"
 #include "scenes/scroller.h"
 #include "tests/gl_fixture.h"
 #include <stdlib.h>

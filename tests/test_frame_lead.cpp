@@ -1,5 +1,5 @@
 // test_frame_lead.cpp -- how far ahead the position is read: the frames' drawing and, where the desktop reports it, the wait for the repaint
-#include "platform/frame_lead.h"
+#include "platform/desktop/frame_lead.h"
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdlib.h>

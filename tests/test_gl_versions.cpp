@@ -67,7 +67,7 @@ TEST(GlVersions, TheCaptureProgramDrawsTheSameFramesAtEveryVersion) {
   }
 }
 
-static void shell_moment(uint32_t music_ms) { sound_virtual_set_ms(SHELL_MS); }
+static void shell_moment(uint32_t music_ms) { null_sound_set_ms(SHELL_MS); }
 
 // The demo in a window on `display`, given no more than `version`, held at a shell moment.
 static pid_t demo_start(const char *version, const std::string &display, const std::string &stderr_path) {

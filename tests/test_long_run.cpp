@@ -1,6 +1,6 @@
 // test_long_run.cpp -- the whole demo on the silent clock and on SDL's sound device, from the first frame to the closing entry
 #include "platform/platform.h"
-#include "platform/sound_backend.h"
+#include "platform/desktop/sound_backend.h"
 #include "runtime/driver.h"
 #include "runtime/loading.h"
 #include "tests/files.h"

@@ -6,6 +6,7 @@
 #include "scenes/city.h"
 #include "scenes/flash.h"
 #include "scenes/particles.h"
+#include "scenes/picture_tiles.h"
 #include "scenes/scroller.h"
 #include "sync/sync.h"
 #include "tests/gl_fixture.h"

@@ -1,4 +1,5 @@
 // test_scroller.cpp -- end scroller: its text table, line changes, fades and what it draws
+#include "scenes/picture_tiles.h"
 #include "scenes/scroller.h"
 #include "assets/assets.h"
 #include "gfx/tiles.h"

@@ -1,5 +1,5 @@
 // test_sound_clock.cpp -- the music position's rules for every output: a deadline for readings, a loss at any time, the end of the music
-#include "platform/sound_clock.h"
+#include "platform/desktop/sound_clock.h"
 #include "tests/files.h"
 #include "tests/processes.h"
 #include <gtest/gtest.h>

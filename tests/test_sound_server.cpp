@@ -855,7 +855,7 @@ static void steady_run(char *line, size_t size) {
     if (last_ms > 0) jump = std::max(jump, (ms - last_ms) - (at - last_at) * 1000.0);
     last_ms = ms;
     last_at = at;
-    clock_sleep_ms(STEADY_READ_MS);
+    timer_sleep_ms(STEADY_READ_MS);
   }
   sound_stream_close(stream);
   sound_close();
@@ -906,7 +906,7 @@ static void quantum_run(char *line, size_t size) {
     ms = sound_stream_time_ms(stream);
     fprintf(log, "%.6f %.6f %.6f %u\n", at, at, at, ms);
     if (!forced && ms >= QUANTUM_CHANGE_MS) forced = quantum_force() ? 1 : -1;
-    clock_sleep_ms(QUANTUM_READ_MS);
+    timer_sleep_ms(QUANTUM_READ_MS);
   }
   if (log != NULL) fclose(log);
   sound_stream_close(stream);

@@ -243,3 +243,13 @@ TEST(DisplayMode, TheDisplaySwitchesWhereItOffersTheModeElseTheDesktopIsFilledAn
   }
   for (XServer &server : servers) x_server_stop(&server);
 }
+
+// The null system holds every function of the contract: the demo links over it alone, asks its
+// question where no box or terminal answers, and stops at the window it cannot make.
+TEST(NullSystem, TheDemoOverItAsksThenStopsAtTheWindowItCannotMake) {
+  int code = -1;
+  std::string said = command_output(std::string(XMAS_NULL_EXE) + " </dev/null 2>&1 >/dev/null", &code);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(said, "xmas2004: no message box (the null system has none) and no terminal to ask on; playing in a window\n"
+                  "xmas2004: raaaaa\n");
+}

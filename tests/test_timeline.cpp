@@ -5,6 +5,7 @@
 #include "runtime/music.h"
 #include "runtime/timeline.h"
 #include "platform/platform.h"
+#include "scenes/picture_tiles.h"
 #include "scenes/scroller.h"
 #include "sync/sync.h"
 #include "tests/gl_fixture.h"
@@ -32,18 +33,21 @@ TEST_F(TablesTest, PrecalcListHasNineStepsMusicFirst) {
 }
 
 TEST_F(TablesTest, TimelineHasTwentyOneEntriesEndingInTheClosingOne) {
-  const uint32_t starts[21] = {0,      9737,   18506,  41695,  68792,  98028,  110278,
+  const uint32_t starts[] = {0,      9737,   18506,  41695,  68792,  98028,  110278,
                                127115, 129338, 132516, 134313, 138316, 140523, 143717,
                                145515, 149515, 151726, 154918, 156714, 169755, 222039};
-  const uint32_t counts[21] = {7, 4, 6, 3, 4, 4, 2, 5, 3, 5, 2, 5, 4, 4, 4, 5, 4, 5, 4, 1, 0};
+  const uint32_t counts[] = {7, 4, 6, 3, 4, 4, 2, 5, 3, 5, 2, 5, 4, 4, 4, 5, 4, 5, 4, 1, 0};
+  static_assert(sizeof starts / sizeof starts[0] == TIMELINE_ENTRIES, "the shape the others read");
+  static_assert(sizeof counts / sizeof counts[0] == TIMELINE_ENTRIES, "the shape the others read");
   SceneEntry *entries = timeline_build();
   ASSERT_NE(entries, nullptr);
-  for (int k = 0; k < 21; k++) {
+  for (int k = 0; k < TIMELINE_ENTRIES; k++) {
     EXPECT_EQ(entries[k].start_ms, starts[k]) << k;
     EXPECT_EQ(entries[k].effect_count, counts[k]) << k;
   }
-  EXPECT_EQ(entries[20].effects, nullptr);
-  EXPECT_EQ(entries[19].effects[0], (EffectFn)fx_scroller);
+  EXPECT_EQ(entries[TIMELINE_SCENES].start_ms, (uint32_t)TIMELINE_END_MS);
+  EXPECT_EQ(entries[TIMELINE_SCENES].effects, nullptr);
+  EXPECT_EQ(entries[TIMELINE_SCENES - 1].effects[0], (EffectFn)fx_scroller);
 }
 
 TEST_F(TablesTest, RunningOutOfArenaGivesNull) {
@@ -119,7 +123,7 @@ static void fx_clock(int m, int r, int s, int e, int f) {
   record("clock", m, s, e, f);
   if ((int)script_frame == escape_at_frame) window_post_event(WINDOW_EVENT_ESCAPE);
   script_frame++;
-  sound_virtual_set_ms(script_frame < script.size() ? script[script_frame] : 100000);
+  null_sound_set_ms(script_frame < script.size() ? script[script_frame] : 100000);
 }
 
 static const intptr_t loop_table[] = {
@@ -158,7 +162,7 @@ class MainLoopTest : public GlTest {
 
 TEST_F(MainLoopTest, JumpOverTwoStartsRunsTheSkippedEntryForOneFrame) {
   script = {0, 250, 250, 300};
-  sound_virtual_set_ms(script[0]);
+  null_sound_set_ms(script[0]);
   main_loop(timeline_unpack(loop_table));
   const std::vector<std::string> expected = {"clock", "a", "clock", "b", "clock", "c"};
   EXPECT_EQ(names(), expected);
@@ -168,7 +172,7 @@ TEST_F(MainLoopTest, JumpOverTwoStartsRunsTheSkippedEntryForOneFrame) {
 
 TEST_F(MainLoopTest, EqualTimeAdvancesInThatFrame) {
   script = {0, 100, 200, 300};
-  sound_virtual_set_ms(script[0]);
+  null_sound_set_ms(script[0]);
   main_loop(timeline_unpack(loop_table));
   const std::vector<std::string> expected = {"clock", "a", "clock", "b", "clock", "c"};
   EXPECT_EQ(names(), expected);
@@ -177,7 +181,7 @@ TEST_F(MainLoopTest, EqualTimeAdvancesInThatFrame) {
 TEST_F(MainLoopTest, EscapeFinishesTheCurrentFrameAndStartsNoOther) {
   script = {0, 10, 20, 30, 40, 50};
   escape_at_frame = 1;  // queued during frame 1, seen by frame 2's event pump
-  sound_virtual_set_ms(script[0]);
+  null_sound_set_ms(script[0]);
   main_loop(timeline_unpack(loop_table));
   const std::vector<std::string> expected = {"clock", "a", "clock", "a", "clock", "a"};
   EXPECT_EQ(names(), expected);
@@ -186,7 +190,7 @@ TEST_F(MainLoopTest, EscapeFinishesTheCurrentFrameAndStartsNoOther) {
 
 TEST_F(MainLoopTest, ClosingTheWindowEndsLikeEscapeAndOtherKeysDoNothing) {
   script = {0, 10, 20, 300};
-  sound_virtual_set_ms(script[0]);
+  null_sound_set_ms(script[0]);
   window_post_event(WINDOW_EVENT_OTHER_KEY);
   main_loop(timeline_unpack(loop_table));
   EXPECT_EQ(quit_flag, 0);
@@ -194,7 +198,7 @@ TEST_F(MainLoopTest, ClosingTheWindowEndsLikeEscapeAndOtherKeysDoNothing) {
   calls.clear();
   window_post_event(WINDOW_EVENT_CLOSE);
   script_frame = 0;
-  sound_virtual_set_ms(0);
+  null_sound_set_ms(0);
   main_loop(timeline_unpack(loop_table));
   EXPECT_EQ(quit_flag, 1);
   EXPECT_EQ(names(), (std::vector<std::string>{"clock", "a"}));
@@ -203,7 +207,7 @@ TEST_F(MainLoopTest, ClosingTheWindowEndsLikeEscapeAndOtherKeysDoNothing) {
 TEST_F(MainLoopTest, ElapsedTimeIsTheSumOfEarlierWholeFrameTimes) {
   script = {0, 10, 20, 300};
   frame_period = 0.005;
-  sound_virtual_set_ms(script[0]);
+  null_sound_set_ms(script[0]);
   main_loop(timeline_unpack(loop_table));
   int elapsed = 0;
   for (size_t i = 0; i < calls.size(); i += 2) {

@@ -1,4 +1,4 @@
-// no_pbuffers.cpp -- the window systems without pbuffers that bind as textures (GLX, the browser's): the render targets are framebuffer objects there
+// null_pbuffers.cpp -- window systems without pbuffers that bind as textures (GLX, the browser's): the render targets are framebuffer objects there
 #include "platform/platform.h"
 
 GlBuffer gl_buffer_create(int width, int height, int mipmapped) { return NULL; }

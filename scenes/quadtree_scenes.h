@@ -1,4 +1,4 @@
-// pictures.h -- the quadtree picture scenes: the film clip on a flag, in a kaleidoscope, as a banner
+// quadtree_scenes.h -- the quadtree picture scenes: the film clip on a flag, in a kaleidoscope, as a banner
 #pragma once
 
 enum { PICTURE_TEXTURES = 16 };

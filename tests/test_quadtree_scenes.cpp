@@ -1,5 +1,5 @@
-// test_pictures.cpp -- the quadtree picture scenes: textures, gates, fades, ripples and angles
-#include "scenes/pictures.h"
+// test_quadtree_scenes.cpp -- the quadtree picture scenes: textures, gates, fades, ripples and angles
+#include "scenes/quadtree_scenes.h"
 
 #include "content/drift.h"
 #include "content/quadtree.h"

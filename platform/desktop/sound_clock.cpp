@@ -1,6 +1,6 @@
 // sound_clock.cpp -- the music position every sound output publishes: what is heard, when, read by the frame loop without waiting
-#include "platform/sound_clock.h"
-#include "platform/frame_lead.h"
+#include "platform/desktop/sound_clock.h"
+#include "platform/desktop/frame_lead.h"
 #include "platform/platform.h"
 #include <atomic>
 #include <stdio.h>
@@ -21,8 +21,8 @@ static int clock_silence_told;                             // frame loop only
 
 int64_t sound_clock_now_ns(void) {
   int64_t count = 0, hz = 1;
-  clock_counter(&count);
-  clock_counter_frequency(&hz);
+  timer_count(&count);
+  timer_frequency(&hz);
   if (hz == 1000000000) return count;
   return (count / hz) * 1000000000 + (count % hz) * 1000000000 / hz;
 }

@@ -1,7 +1,7 @@
 // sound_backend.h -- what every desktop system's ways of playing the music share: the stream, its frames and how far ahead they are held
 #pragma once
-#include "platform/music_decoder.h"
-#include "platform/sound_clock.h"
+#include "platform/desktop/music_decoder.h"
+#include "platform/desktop/sound_clock.h"
 #include <stdint.h>
 
 // The music as every desktop output plays it (sound_stream.cpp opens it for all of them).

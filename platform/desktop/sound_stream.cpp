@@ -1,6 +1,6 @@
 // sound_stream.cpp -- the music stream every desktop output plays: its decoder, its length, its frames handed out
 #include "platform/platform.h"
-#include "platform/sound_backend.h"
+#include "platform/desktop/sound_backend.h"
 #include <stdlib.h>
 
 SoundStream *sound_stream_open(const unsigned char *data, unsigned length) {

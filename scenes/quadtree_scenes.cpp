@@ -1,5 +1,5 @@
-// pictures.cpp -- the quadtree picture scenes: the film clip on a flag, in a kaleidoscope, as a banner
-#include "scenes/pictures.h"
+// quadtree_scenes.cpp -- the quadtree picture scenes: the film clip on a flag, in a kaleidoscope, as a banner
+#include "scenes/quadtree_scenes.h"
 #include "gfx/screen.h"
 
 #include "content/drift.h"

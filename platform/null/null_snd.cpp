@@ -1,11 +1,11 @@
-// sound_virtual.cpp -- the silent output of the capture program and the tests: the music decoded, nothing played, the position set from outside
+// null_snd.cpp -- the silent output of the capture program and the tests: the music decoded, nothing played, the position set from outside
 #include "platform/platform.h"
 #include "platform/platform_test.h"
-#include "platform/sound_backend.h"
+#include "platform/desktop/sound_backend.h"
 
 static uint32_t virtual_ms;
 
-void sound_virtual_set_ms(uint32_t ms) { virtual_ms = ms; }
+void null_sound_set_ms(uint32_t ms) { virtual_ms = ms; }
 
 int sound_init(int mix_rate) { return 1; }
 

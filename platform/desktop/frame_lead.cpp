@@ -1,5 +1,5 @@
 // frame_lead.cpp -- how long after the music position is read the frame that shows it is on the screen
-#include "platform/frame_lead.h"
+#include "platform/desktop/frame_lead.h"
 #include "platform/platform.h"
 #include <algorithm>
 #include <string.h>
@@ -29,8 +29,8 @@ static int64_t lead_shown_at = -1;  // microseconds, at the end of the last swap
 
 static int64_t lead_now_us(void) {
   int64_t count = 0, hz = 1;
-  clock_counter(&count);
-  clock_counter_frequency(&hz);
+  timer_count(&count);
+  timer_frequency(&hz);
   return (int64_t)((double)count * 1000000.0 / (double)hz);
 }
 

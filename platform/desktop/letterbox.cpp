@@ -1,5 +1,5 @@
 // letterbox.cpp -- the demo's frame shown in a window of any size, scaled to fit between black bars
-#include "platform/letterbox.h"
+#include "platform/desktop/letterbox.h"
 #include "platform/platform.h"
 #include "gfx/gl.h"
 
