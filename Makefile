@@ -129,7 +129,7 @@ web-serve: web
 SANITIZE_BUILD ?= build-sanitize
 SANITIZE_ENV = LD_PRELOAD=$(CURDIR)/$(SANITIZE_BUILD)/libxmas_keep_modules.so \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:verify_asan_link_order=0 \
-  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer.supp:print_suppressions=0 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/sanitizer.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 SANITIZE_END ?= 20000
 
