@@ -223,7 +223,7 @@ int rtt_select(int target) {
     return 0;  // no such buffer made yet
   if (target > 0 && !rtt_image_release(&rtt_buffers[target])) return 0;
   rtt_make_current(target);
-  rtt_buffers[target].drawn = 0;
+  if (target > 0) rtt_buffers[target].drawn = 0;  // what is noted drawn counts from here
   return 1;
 }
 
@@ -245,7 +245,7 @@ int rtt_bind(unsigned tex_target, int buffer) {
   if (tex_target != GL_TEXTURE_2D || record->texture == 0) return 1;
   rtt_texture = record->texture;
   glBindTexture(GL_TEXTURE_2D, rtt_texture);
-  // Drawing into a framebuffer object does not rebuild the smaller levels.
+  // Drawing into a framebuffer object does not rebuild level 1, the one smaller level kept.
   if (rtt_mipmapped) fbo_generate_mipmap(GL_TEXTURE_2D);
   record->image_bound = 1;
   return 1;
