@@ -106,5 +106,5 @@ int bench_report(FILE *out) {
     fprintf(out, "precalc_step %d ms %.1f\n", step, bench_precalc_s[step] * 1000.0);
   fprintf(out, "peak_rss_kb %ld\n", process_peak_resident_kb());
   bench_report_memory(out);
-  return fflush(out) == 0;
+  return fflush(out) == 0 && !ferror(out);
 }

@@ -3,6 +3,7 @@
 #include "capture/bench.h"
 #include "capture/frame_sink.h"
 #include "capture/sheet.h"
+#include "capture/stop.h"
 #include "capture/video.h"
 #include "runtime/demo.h"
 #include "runtime/frame.h"
@@ -10,18 +11,21 @@
 #include "runtime/timeline.h"
 #include "gfx/extensions.h"
 #include "platform/platform.h"
-#include <signal.h>
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
 enum { CAPTURE_MAX_STEPS = 32 };
 
-static volatile sig_atomic_t capture_interrupted;  // Ctrl-C or a kill: finish cleanly, keep nothing half-made
-
-static void capture_on_signal(int signal_number) { capture_interrupted = 1; }
-
 static int capture_failure(const char *what) {
   fprintf(stderr, "xmas2004-capture: %s\n", what);
+  return 1;
+}
+
+int capture_report_failed(const char *what) {
+  int error = errno;
+  fprintf(stderr, "xmas2004-capture: cannot write %s to the standard output: %s\n", what,
+          error ? strerror(error) : "the write failed");
   return 1;
 }
 
@@ -39,7 +43,7 @@ static int capture_start(const CaptureOptions *options) {
   if (precalc_list->count > CAPTURE_MAX_STEPS || !demo_precalc(step_seconds))
     return capture_failure("a precalc step failed");
   for (uint32_t step = 0; step < precalc_list->count; step++) bench_precalc_record((int)step, step_seconds[step]);
-  if (capture_interrupted) return capture_failure("interrupted");
+  if (capture_stop) return capture_stop_said();
   music_play();
   return 0;
 }
@@ -52,13 +56,13 @@ static int capture_frames(const CaptureOptions *options) {
   for (long long k = 0;; k++) {
     uint32_t music_ms = frame_virtual_ms(start_ms, k, options->fps);
     if (music_ms >= (uint32_t)options->end_ms || quit_flag) break;
-    if (capture_interrupted) return capture_failure("interrupted");
+    if (capture_stop) return capture_stop_said();
     frame_took(&frame, (int)(music_ms - previous_ms));
     previous_ms = music_ms;
     sink_frame_start(options);
     if (!frame_step(&frame, music_ms)) break;
     int taken = sink_frame_take(options, (int)(frame.entry - timeline), music_ms);
-    if (taken == SINK_FAILED) return 1;
+    if (taken == SINK_FAILED) return capture_stop ? capture_stop_said() : 1;
     window_swap();
     sink_frame_end(options);
     if (taken == SINK_DONE) break;
@@ -67,21 +71,20 @@ static int capture_frames(const CaptureOptions *options) {
 }
 
 int capture_run(const CaptureOptions *options) {
-  signal(SIGINT, capture_on_signal);
-  signal(SIGTERM, capture_on_signal);
   if (!sink_open(options)) return 1;
   int failed = capture_start(options);
   if (!failed) failed = capture_frames(options);
-  if (!sink_close(options, !failed)) failed = 1;
+  if (!sink_close(options, !failed, capture_stop != 0)) failed = 1;
   demo_close();
   return failed;
 }
 
 int main(int argc, char **argv) {
+  platform_streams_open();
+  capture_stop_catch();
   // Not in the usage text: prints the manual page's sections that the option table makes.
   if (argc == 2 && strcmp(argv[1], "--manual") == 0) {
-    options_manual(stdout);
-    return 0;
+    return options_manual(stdout) ? 0 : capture_report_failed("the manual");
   }
   CaptureOptions options;
   int bad = options_parse(argc, argv, &options);

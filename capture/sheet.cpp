@@ -2,7 +2,7 @@
 #include "capture/sheet.h"
 #include "runtime/clock.h"
 #include "platform/platform.h"
-#include "capture/png_write.h"
+#include "capture/whole_file.h"
 #include "assets/assets.h"
 #include "runtime/arena.h"
 #include "runtime/timeline.h"
@@ -149,9 +149,5 @@ void sheet_add(const CaptureOptions *options, int cell, const unsigned char *fra
 }
 
 int sheet_write(const char *path) {
-  char temp[PATH_MAX];
-  if (!file_temp_beside(path, temp, sizeof temp)) return sheet_error("cannot make a temporary file beside the sheet", 1);
-  if (png_write(temp, sheet_grid.rgb.data(), sheet_grid.width, sheet_grid.height, 3, 0) && file_rename_over(temp, path)) return 0;
-  unlink(temp);
-  return sheet_error("cannot write the sheet", 1);
+  return whole_png_write(path, sheet_grid.rgb.data(), sheet_grid.width, sheet_grid.height, 3, 0) ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 #include "capture/capture.h"
 #include "capture/progress.h"
 #include "capture/sheet.h"
+#include "capture/stop.h"
+#include <errno.h>
 #include "platform/platform.h"
 #include <limits.h>
 #include <stdio.h>
@@ -32,8 +34,17 @@ struct CellArguments {
   char fps[24], start[24], end[24], at[24];
 };
 
+// What a cell's run said, passed on when it failed, so that its reason is not lost.
+static void sheet_cell_said(const char *path) {
+  FILE *said = fopen(path, "rb");
+  char line[512];
+  while (said != NULL && fgets(line, sizeof line, said) != NULL) fputs(line, stderr);
+  if (said != NULL) fclose(said);
+}
+
 // Entry `entry`'s frame rendered by the program run again: entered at the entry's start with every
-// effect fresh, its one frame written as a PNG into `dir`, then read into `frame`; 1 when done.
+// effect fresh, its one frame written as a PNG into the private folder `dir`, then read into
+// `frame`; 1 when done. A run stopped by a signal says nothing: the sheet says it was stopped.
 static int sheet_cell_render(const CaptureOptions *options, int entry, const char *dir, unsigned char *frame) {
   long start = sheet_entry_start(entry), at = start + sheet_entry_offset(options, entry);
   CellArguments numbers;
@@ -43,10 +54,13 @@ static int sheet_cell_render(const CaptureOptions *options, int entry, const cha
   snprintf(numbers.at, sizeof numbers.at, "%ld", at);
   const char *arguments[] = {"--fps", numbers.fps, "--start", numbers.start, "--end", numbers.end, "--at", numbers.at,
                              "--png", dir, options->no_pbuffers ? "--no-pbuffers" : NULL, NULL};
-  char path[PATH_MAX + 16];
+  char path[PATH_MAX + 16], said[PATH_MAX + 16];
   snprintf(path, sizeof path, "%s/%06ld.png", dir, at);
-  int done = process_run_self(arguments) == 0 && sheet_frame_read(path, frame);
+  snprintf(said, sizeof said, "%s/stderr.txt", dir);
+  int done = process_run_self(arguments, said, &capture_stop) == 0 && sheet_frame_read(path, frame);
+  if (!done && !capture_stop) sheet_cell_said(said);
   remove(path);
+  remove(said);
   return done;
 }
 
@@ -68,12 +82,16 @@ int capture_sheet(const CaptureOptions *options) {
   int bad = sheet_open(options);
   if (bad) return bad;
   char dir[PATH_MAX];
-  snprintf(dir, sizeof dir, "%s.cells", options->sheet_path);
-  if (!directory_make(dir)) return sheet_run_failure("cannot make a folder for the sheet's cells");
+  errno = 0;
+  if (!directory_temp_beside(options->sheet_path, dir, sizeof dir)) {
+    fprintf(stderr, "xmas2004-capture: cannot make a folder for the sheet's cells beside %s: %s\n", options->sheet_path,
+            strerror(errno));
+    return 1;
+  }
   std::vector<unsigned char> frame((size_t)CAPTURE_WIDTH * CAPTURE_HEIGHT * 3);
   long done = 0;
   progress_start(sheet_frames(options));
-  for (size_t at = 0; at < options->sheet_entries.size() && !bad; at++) {
+  for (size_t at = 0; at < options->sheet_entries.size() && !bad && !capture_stop; at++) {
     int entry = (int)options->sheet_entries[at];
     bad = !sheet_cell_render(options, entry, dir, frame.data());
     if (!bad) sheet_add(options, (int)at, frame.data());
@@ -81,6 +99,7 @@ int capture_sheet(const CaptureOptions *options) {
     progress_update(done);
   }
   directory_remove(dir);
+  if (capture_stop) return capture_stop_said();
   if (bad) return sheet_run_failure("rendering an entry for the sheet failed");
   progress_finish(done);
   return sheet_write(options->sheet_path);
