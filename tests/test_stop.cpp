@@ -36,6 +36,23 @@ static Demo demo_start(void) {
   return demo;
 }
 
+// The demo as demo_start starts it, but with the standard streams of `closed` (a bit for each
+// of 0, 1 and 2) closed, as a desktop file or a service may start it.
+static Demo demo_start_closed(int closed) {
+  Demo demo = {fork(), -1};
+  if (demo.pid > 0) setpgid(demo.pid, demo.pid);
+  if (demo.pid == 0) {
+    setpgid(0, 0);
+    setenv("PULSE_SERVER", "unix:/nonexistent/pulse", 1);
+    setenv("PIPEWIRE_REMOTE", "/nonexistent/pipewire", 1);
+    for (int fd = 0; fd <= 2; fd++)
+      if (closed & 1 << fd) close(fd);
+    execl(XMAS_DEMO_EXE, XMAS_DEMO_EXE, (char *)NULL);
+    _exit(127);
+  }
+  return demo;
+}
+
 // Seconds until the demo ended, or -1 after `limit` seconds (it is then killed).
 static double demo_wait(Demo *demo, double limit) { return child_wait(demo->pid, limit, &demo->status); }
 
@@ -80,6 +97,38 @@ TEST(Stopping, EscOrTheCloseBoxAtAnyMomentEndsPromptlyWithNothingLeft) {
     EXPECT_LT(took, stop_limit_s) << c.after_s << " " << c.close;
     EXPECT_EQ(exit_code(demo), 0) << c.after_s << " " << c.close;
     EXPECT_FALSE(demo_process_left(demo)) << c.after_s << " " << c.close;
+  }
+}
+
+struct ClosedCase {
+  const char *name;
+  int closed;       // bits for fds 0, 1, 2
+  int terminated;   // 1: ended by SIGTERM, 0: by the close box
+};
+
+// Closed, fd 2 was taken by the X connection, and the quiet probing's dup2 of /dev/null onto
+// it cut the demo off its display; both closed, a SIGTERM went unheard.
+static const ClosedCase closed_cases[] = {
+    {"stderr closed", 4, 0}, {"stdout and stderr closed", 6, 1}, {"all three closed", 7, 1}, {"all three closed", 7, 0},
+};
+
+TEST(Stopping, ClosedStandardStreamsChangeNothing) {
+  for (const ClosedCase &c : closed_cases) {
+    Demo demo = demo_start_closed(c.closed);
+    std::string prompt = window_listening(prompt_title, 30);
+    ASSERT_FALSE(prompt.empty()) << c.name;
+    EXPECT_TRUE(window_key(prompt, "Escape")) << c.name;
+    std::string window = window_listening(window_title, 30);
+    ASSERT_FALSE(window.empty()) << c.name;
+    sleep(2);  // past the probing of the sound, into the loading or the music
+    EXPECT_FALSE(child_ended(demo.pid, &demo.status)) << c.name << ": ended by itself";
+    if (c.terminated) kill(demo.pid, SIGTERM);
+    else EXPECT_TRUE(window_close(window)) << c.name;
+    double took = demo_wait(&demo, 30);
+    printf("%s, %s: exit %d in %.3f s\n", c.name, c.terminated ? "SIGTERM" : "close box", exit_code(demo), took);
+    EXPECT_GE(took, 0) << c.name;
+    EXPECT_LT(took, stop_limit_s) << c.name;
+    EXPECT_EQ(exit_code(demo), 0) << c.name;
   }
 }
 
