@@ -13,12 +13,12 @@ int quit_flag;
 
 static const char *const window_title = "we are gzrm44tokqlwe";
 
-int demo_window_open(int fullscreen) {
+static int demo_window_open(int fullscreen) {
   window_class_register();
   return window_create(640, 480, 32, fullscreen, window_title);
 }
 
-const char *demo_prepare(int *window_failed) {
+static const char *demo_prepare(int *window_failed) {
   *window_failed = 1;
   if (!rtt_init()) return "raaaaa";
   if (!has_gl_extension("GL_ARB_texture_cube_map")) return "extension missing -> abort (haha)";
@@ -27,6 +27,20 @@ const char *demo_prepare(int *window_failed) {
   if (!precalc_list_build()) return "cannot build the precalc list";
   if (!timeline_build()) return "cannot build the timeline";
   if (!font_build()) return "cannot build the font";
+  return NULL;
+}
+
+const char *demo_start(int fullscreen, int window_error_said, int *window_failed) {
+  if (!demo_window_open(fullscreen) && window_error_said) {
+    *window_failed = 1;
+    return platform_last_error();
+  }
+  return demo_prepare(window_failed);
+}
+
+const char *demo_start_offline(double *step_seconds) {
+  if (!demo_precalc(step_seconds)) return "a precalc step failed";
+  music_play();
   return NULL;
 }
 

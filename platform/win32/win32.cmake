@@ -63,11 +63,3 @@ function(xmas_windows_resources target description)
 endfunction()
 xmas_windows_resources(xmas2004 "xmas2004, a real-time audiovisual demo")
 xmas_windows_resources(xmas2004-capture "xmas2004-capture, the demo rendered to pictures, video or timings")
-
-# The sound output alone, for its test under Wine: plays a music file and says its position.
-add_executable(win_snd_probe tests/win32/win_snd_probe.cpp platform/win32/win_snd.cpp)
-target_link_libraries(win_snd_probe xmas_core ole32 winmm)
-
-# An ffmpeg.exe of the tests' own, in a folder of its own, for the capture program's video under Wine.
-add_executable(ffmpeg_stand_in tests/win32/ffmpeg_stand_in.cpp)
-set_target_properties(ffmpeg_stand_in PROPERTIES OUTPUT_NAME ffmpeg RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/stand-in)
