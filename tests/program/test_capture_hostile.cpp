@@ -265,3 +265,40 @@ TEST(CaptureHostile, EachStopSignalEndsEveryOutputInOneLineWithNothingLeft) {
     if (ffmpeg > 0) kill(ffmpeg, SIGKILL);  // should it have been left: never a stopped process behind
   }
 }
+
+// --- the sheet on a disk that fills up as it is written ---
+
+static const char *const sheet_cells = "--sheet-entries 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0 --sheet-offset 300 --fps 20";
+
+static long file_size(const std::string &path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? (long)info.st_size : -1;
+}
+
+// A small tmpfs in a mount namespace of the test's own (a user namespace too, so no root is
+// needed) has room for one cell's frame, but not for the sheet of sixteen: the good sheet already
+// under the name must stay as it was, and nothing hidden is left beside it.
+TEST(CaptureHostile, ASheetThatDoesNotFitKeepsTheSheetThatWasThere) {
+  std::string dir = temp_dir(), disk = dir + "/disk", good = dir + "/good.png";
+  ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+  int code = -1;
+  command_output("unshare -rm true 2>/dev/null", &code);
+  if (code != 0) GTEST_SKIP() << "this machine lets no user make a mount namespace (unshare -rm), so no small disk of the test's own";
+  ASSERT_EQ(capture_in(dir, "", "--png " + dir + "/cell --start 0 --at 300 --end 400 --fps 20").code, 0);
+  ASSERT_EQ(capture_in(dir, "", "--sheet " + good + " " + sheet_cells).code, 0);
+  long cell = file_size(dir + "/cell/000300.png"), sheet = file_size(good);
+  ASSERT_GT(sheet, cell + 64 * 1024) << "the sheet of sixteen no longer outweighs a cell's frame";
+  long page = 4096, room = ((cell + 16 * 1024 + sheet) / 2 + page - 1) / page * page;
+  long size = (sheet + page - 1) / page * page + room;
+  std::string script = "mount -t tmpfs -o size=" + std::to_string(size) + " none " + disk + " && cp " + good + " " +
+                       disk + "/s.png && { timeout -s KILL 120 " XMAS_CAPTURE_EXE " --sheet " + disk + "/s.png " +
+                       sheet_cells + " 2>" + dir + "/said; echo $? >" + dir + "/code; ls -A " + disk + " >" + dir +
+                       "/left; cmp -s " + good + " " + disk + "/s.png && echo same >" + dir + "/same; true; }";
+  command_output("unshare -rm sh -c '" + script + "'", &code);
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(file_bytes(dir + "/code"), "1\n");
+  EXPECT_EQ(without_progress(file_bytes(dir + "/said")),
+            "xmas2004-capture: cannot write " + disk + "/s.png: No space left on device\n");
+  EXPECT_EQ(file_bytes(dir + "/left"), "s.png\n");
+  EXPECT_EQ(file_bytes(dir + "/same"), "same\n") << "the good sheet was changed";
+}
