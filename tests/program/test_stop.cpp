@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 #include "runtime/driver.h"
 #include "runtime/loading.h"
+#include "tests/support/files.h"
 #include "tests/support/processes.h"
 #include "runtime/test_hooks.h"
 #include "platform/platform_test.h"
@@ -305,4 +306,36 @@ TEST(MissingPieces, NoDisplayIsAClearErrorNotAHang) {
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
     EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
   }
+}
+
+// A compositor with no seat, as weston's headless backend is: SDL 2.26's Wayland driver dies
+// there as it starts. Each program says why it cannot open a window, in one line, and fails.
+TEST(MissingPieces, AWaylandDesktopWithoutASeatIsAClearErrorNotACrash) {
+  std::string runtime_dir = temp_dir(), log = temp_dir() + "/weston.txt";
+  pid_t weston = child_fork(log);
+  if (weston == 0) {
+    setenv("XDG_RUNTIME_DIR", runtime_dir.c_str(), 1);
+    execlp("weston", "weston", "--backend=headless-backend.so", "--socket=seatless", "--idle-time=0", (char *)NULL);
+    _exit(127);
+  }
+  std::string socket = runtime_dir + "/seatless";
+  for (double start = now_seconds(); access(socket.c_str(), F_OK) != 0 && now_seconds() - start < 30;) usleep(20000);
+  ASSERT_EQ(access(socket.c_str(), F_OK), 0) << file_bytes(log);
+  const std::string reason = "the Wayland desktop offers no seat (no keyboard, no pointer), where this SDL 2.26 "
+                             "cannot open a window, and there is no X display";
+  const NoDisplayCase cases[] = {
+      {XMAS_DEMO_EXE, "xmas2004: cannot ask the start question: no display ("},
+      {XMAS_CAPTURE_EXE " --end 100 --bench", "xmas2004-capture: "},
+  };
+  for (const NoDisplayCase &c : cases)
+    for (const char *driver : {"", "SDL_VIDEODRIVER=wayland"}) {
+      std::string out = command_text("env -u DISPLAY XDG_RUNTIME_DIR=" + runtime_dir + " WAYLAND_DISPLAY=seatless " +
+                                     driver + " timeout 20 " + c.program + " </dev/null 2>&1 >/dev/null; echo \"exit=$?\"");
+      EXPECT_NE(out.find(std::string(c.message)), std::string::npos) << driver << ": " << out;
+      EXPECT_NE(out.find(reason), std::string::npos) << driver << ": " << out;
+      EXPECT_NE(out.find("exit=1"), std::string::npos) << driver << ": " << out;
+    }
+  kill(weston, SIGTERM);
+  int status = 0;
+  child_wait(weston, 10, &status);
 }
