@@ -13,11 +13,6 @@
 #define STBI_ONLY_PNG
 #include <stb_image.h>
 
-static int sheet_run_failure(const char *what) {
-  fprintf(stderr, "xmas2004-capture: %s\n", what);
-  return 1;
-}
-
 // The PNG frame a cell's run wrote, bottom row first as GL reads frames; 0 when it cannot be read.
 static int sheet_frame_read(const char *path, unsigned char *frame) {
   int width = 0, height = 0, channels = 0;
@@ -34,17 +29,33 @@ struct CellArguments {
   char fps[24], start[24], end[24], at[24];
 };
 
-// What a cell's run said, passed on when it failed, so that its reason is not lost.
-static void sheet_cell_said(const char *path) {
+// The last line a cell's run said, without the program's name before it: its reason for failing.
+static void sheet_cell_reason(const char *path, char *reason, size_t size) {
+  static const char prefix[] = "xmas2004-capture: ";
   FILE *said = fopen(path, "rb");
   char line[512];
-  while (said != NULL && fgets(line, sizeof line, said) != NULL) fputs(line, stderr);
+  snprintf(reason, size, "its run failed");
+  while (said != NULL && fgets(line, sizeof line, said) != NULL) {
+    line[strcspn(line, "\n")] = '\0';
+    const char *text = strncmp(line, prefix, sizeof prefix - 1) == 0 ? line + sizeof prefix - 1 : line;
+    if (text[0] != '\0' && strncmp(text, "frame ", 6) != 0) snprintf(reason, size, "%s", text);
+  }
   if (said != NULL) fclose(said);
+}
+
+// One line for the cell that failed, with its run's reason; nothing when a signal stopped it,
+// as the sheet says it was stopped.
+static void sheet_cell_failed(int entry, int code, const char *said) {
+  if (capture_stop) return;
+  char reason[512];
+  if (code == 0) snprintf(reason, sizeof reason, "its frame could not be read back");
+  else sheet_cell_reason(said, reason, sizeof reason);
+  fprintf(stderr, "xmas2004-capture: rendering entry %d for the sheet failed: %s\n", entry, reason);
 }
 
 // Entry `entry`'s frame rendered by the program run again: entered at the entry's start with every
 // effect fresh, its one frame written as a PNG into the private folder `dir`, then read into
-// `frame`; 1 when done. A run stopped by a signal says nothing: the sheet says it was stopped.
+// `frame`; 1 when done, else 0 after a line that says why.
 static int sheet_cell_render(const CaptureOptions *options, int entry, const char *dir, unsigned char *frame) {
   long start = sheet_entry_start(entry), at = start + sheet_entry_offset(options, entry);
   CellArguments numbers;
@@ -57,8 +68,9 @@ static int sheet_cell_render(const CaptureOptions *options, int entry, const cha
   char path[PATH_MAX + 16], said[PATH_MAX + 16];
   snprintf(path, sizeof path, "%s/%06ld.png", dir, at);
   snprintf(said, sizeof said, "%s/stderr.txt", dir);
-  int done = process_run_self(arguments, said, &capture_stop) == 0 && sheet_frame_read(path, frame);
-  if (!done && !capture_stop) sheet_cell_said(said);
+  int code = process_run_self(arguments, said, &capture_stop);
+  int done = code == 0 && sheet_frame_read(path, frame);
+  if (!done) sheet_cell_failed(entry, code, said);
   remove(path);
   remove(said);
   return done;
@@ -100,7 +112,7 @@ int capture_sheet(const CaptureOptions *options) {
   }
   directory_remove(dir);
   if (capture_stop) return capture_stop_said();
-  if (bad) return sheet_run_failure("rendering an entry for the sheet failed");
+  if (bad) return 1;  // the cell has said why
   progress_finish(done);
   return sheet_write(options->sheet_path);
 }

@@ -58,7 +58,9 @@ int linux_wayland_seatless(void) {
   void *library = NULL;
   int seatless = 0;
   if (seat_library_open(&library)) {
+    int saved = linux_stderr_mute();  // libwayland complains of a missing XDG_RUNTIME_DIR, as SDL's probe would
     struct wl_display *display = seat_wl.connect(NULL);
+    linux_stderr_restore(saved);
     if (display != NULL) seatless = !seat_listed(display), seat_wl.disconnect(display);
   }
   if (library != NULL) dlclose(library);
