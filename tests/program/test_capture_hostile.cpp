@@ -76,9 +76,9 @@ struct HostileCase {
 };
 
 static const HostileCase hostile_cases[] = {
-    {"frames past a file-size limit", FIXTURE_NONE, "prlimit --fsize=245000", "--png @/p --start 0 --end 2000 --fps 10", 1,
+    {"frames past a file-size limit", FIXTURE_NONE, "prlimit --fsize=100000", "--png @/p --start 0 --end 2000 --fps 10", 1,
      "xmas2004-capture: cannot write @/p/[0-9]{6}\\.png: File too large\n", "p", CHECK_FRAMES_WHOLE, 0},
-    {"a sheet's cell past a file-size limit", FIXTURE_NONE, "prlimit --fsize=200000",
+    {"a sheet's cell past a file-size limit", FIXTURE_NONE, "prlimit --fsize=100000",
      "--sheet @/s.png --sheet-entries 0 --fps 20", 1,
      "xmas2004-capture: rendering entry 0 for the sheet failed: cannot write "
      "@/\\.s\\.png\\.[A-Za-z0-9]{6}/006000\\.png: File too large\n", "", CHECK_NAMES, 0},
