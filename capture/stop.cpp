@@ -5,9 +5,7 @@
 
 ProcessStop capture_stop;
 
-static void capture_stop_on_signal(int signal_number) { capture_stop = signal_number; }
-
-void capture_stop_catch(void) { process_stop_signals(capture_stop_on_signal); }
+void capture_stop_catch(void) { process_stop_signals(&capture_stop); }
 
 static const char *capture_signal_name(int signal_number) {
   switch (signal_number) {

@@ -101,10 +101,10 @@ void platform_streams_open(void);
 // The capture program's stop flag, set by its signal handler: a wait for another program below
 // gives up once it is set, and ends that program.
 typedef volatile sig_atomic_t ProcessStop;
-// `handler` for every signal that asks a program to stop (a closed terminal, Ctrl-C, a kill),
-// installed so that it interrupts a blocked write; a write past a file-size limit fails as a
-// full disk does rather than ending the program.
-void process_stop_signals(void (*handler)(int signal_number));
+// From now on every signal that asks a program to stop (a closed terminal, Ctrl-C, a kill) sets
+// `*stop` to its number and interrupts a blocked write; a write past a file-size limit fails as
+// a full disk does rather than ending the program.
+void process_stop_signals(ProcessStop *stop);
 
 // This program's own file run again with `arguments` (null-terminated, without the program's
 // name), its error output into the new file `stderr_path`, waited for; its exit code, -1 when it

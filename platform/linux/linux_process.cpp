@@ -32,20 +32,20 @@ static int process_wait(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-static void (*process_stop_handler)(int signal_number);
+static ProcessStop *process_stop_flag;
 static pthread_t process_main_thread;
 
 // The kernel hands a signal to any thread that takes it (the GL driver's, the sound's), but only
 // the main thread's blocked write must return: the signal is passed on to it.
 static void process_stop_on_signal(int signal_number) {
   int saved = errno;
-  process_stop_handler(signal_number);
+  *process_stop_flag = signal_number;
   if (!pthread_equal(pthread_self(), process_main_thread)) pthread_kill(process_main_thread, signal_number);
   errno = saved;
 }
 
-void process_stop_signals(void (*handler)(int signal_number)) {
-  process_stop_handler = handler;
+void process_stop_signals(ProcessStop *stop) {
+  process_stop_flag = stop;
   process_main_thread = pthread_self();
   struct sigaction action;
   memset(&action, 0, sizeof action);

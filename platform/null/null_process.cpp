@@ -11,7 +11,7 @@ int directory_temp_beside(const char *path, char *dir, int dir_size) { return 0;
 int file_rename_over(const char *from, const char *to) { return 0; }
 void platform_streams_open(void) {}
 
-void process_stop_signals(void (*handler)(int signal_number)) {}
+void process_stop_signals(ProcessStop *stop) {}
 int process_run_self(const char *const *arguments, const char *stderr_path, const ProcessStop *stop) { return -1; }
 ProcessPipe *process_pipe_open(const char *const *arguments, const ProcessStop *stop) { return NULL; }
 int process_found(const char *program) { return 0; }

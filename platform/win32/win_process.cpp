@@ -71,11 +71,20 @@ static int process_wait(HANDLE process) {
   return (int)code;
 }
 
+static ProcessStop *process_stop_flag;
+
+// The C runtime resets a signal's handler before calling it: it is set again for the next.
+static void process_stop_on_signal(int signal_number) {
+  *process_stop_flag = signal_number;
+  signal(signal_number, process_stop_on_signal);
+}
+
 // The C runtime raises SIGINT for Ctrl-C and SIGBREAK for Ctrl-Break or a closed console.
-void process_stop_signals(void (*handler)(int signal_number)) {
-  signal(SIGINT, handler);
-  signal(SIGTERM, handler);
-  signal(SIGBREAK, handler);
+void process_stop_signals(ProcessStop *stop) {
+  process_stop_flag = stop;
+  signal(SIGINT, process_stop_on_signal);
+  signal(SIGTERM, process_stop_on_signal);
+  signal(SIGBREAK, process_stop_on_signal);
 }
 
 enum { PROCESS_STOP_POLL_MS = 20 };
