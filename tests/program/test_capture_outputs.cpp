@@ -457,6 +457,17 @@ TEST(CaptureBench, ReportsEveryTouchedEntryThenPrecalcAndTotals) {
   EXPECT_GE(most, last);
   EXPECT_GE(most, middle);
   EXPECT_EQ(std::stol(match[5]), last - middle);
+  // Processor time: each touched entry's frames, all of its frames' time and the mean per frame.
+  const std::regex cpu_entry("cpu_entry ([0-9]+) frames ([0-9]+) cpu_ms (" + number + ") per_frame_ms (" + number + ")");
+  std::string cpu_seen;
+  for (const std::string &line : lines) {
+    if (!std::regex_match(line, match, cpu_entry)) continue;
+    cpu_seen += match[1].str() + ":" + match[2].str() + " ";
+    double total = std::stod(match[3]), per_frame = std::stod(match[5]);
+    EXPECT_GT(total, 0.0) << line;
+    EXPECT_NEAR(per_frame * std::stol(match[2]), total, 0.05 * std::stol(match[2]) + 0.1) << line;
+  }
+  EXPECT_EQ(cpu_seen, "0:8 1:2 ");
 }
 
 static unsigned png_u32(const std::string &bytes, size_t at) {
