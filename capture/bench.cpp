@@ -125,5 +125,5 @@ int bench_report(FILE *out) {
   fprintf(out, "peak_rss_kb %ld\n", process_peak_resident_kb());
   bench_report_memory(out);
   bench_report_cpu(out);
-  return fflush(out) == 0;
+  return fflush(out) == 0 && !ferror(out);
 }

@@ -3,6 +3,7 @@
 #include "capture/bench.h"
 #include "capture/frame_sink.h"
 #include "capture/sheet.h"
+#include "capture/stop.h"
 #include "capture/video.h"
 #include "runtime/demo.h"
 #include "runtime/frame.h"
@@ -10,18 +11,21 @@
 #include "runtime/timeline.h"
 #include "gfx/extensions.h"
 #include "platform/platform.h"
-#include <signal.h>
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
 enum { CAPTURE_MAX_STEPS = 32 };
 
-static volatile sig_atomic_t capture_interrupted;  // Ctrl-C or a kill: finish cleanly, keep nothing half-made
-
-static void capture_on_signal(int signal_number) { capture_interrupted = 1; }
-
 static int capture_failure(const char *what) {
   fprintf(stderr, "xmas2004-capture: %s\n", what);
+  return 1;
+}
+
+int capture_report_failed(const char *what) {
+  int error = errno;
+  fprintf(stderr, "xmas2004-capture: cannot write %s to the standard output: %s\n", what,
+          error ? strerror(error) : "the write failed");
   return 1;
 }
 
@@ -39,7 +43,7 @@ static int capture_start(const CaptureOptions *options) {
   failed = demo_start_offline(step_seconds);
   if (failed != NULL) return capture_failure(failed);
   for (uint32_t step = 0; step < precalc_list->count; step++) bench_precalc_record((int)step, step_seconds[step]);
-  if (capture_interrupted) return capture_failure("interrupted");
+  if (capture_stop) return capture_stop_said();
   return 0;
 }
 
@@ -50,12 +54,12 @@ static int capture_frames(const CaptureOptions *options) {
   for (;;) {
     uint32_t music_ms = virtual_run_next_ms(&run);
     if (music_ms >= (uint32_t)options->end_ms || quit_flag) break;
-    if (capture_interrupted) return capture_failure("interrupted");
+    if (capture_stop) return capture_stop_said();
     sink_frame_start(options);
     if (!virtual_run_frame(&run)) break;
     gentle_frame(music_ms);
     int taken = sink_frame_take(options, (int)(run.frame.entry - timeline), music_ms);
-    if (taken == SINK_FAILED) return 1;
+    if (taken == SINK_FAILED) return capture_stop ? capture_stop_said() : 1;
     window_swap();
     sink_frame_end(options);
     if (taken == SINK_DONE) break;
@@ -63,33 +67,34 @@ static int capture_frames(const CaptureOptions *options) {
   return 0;
 }
 
-// What the gentle way did to the frames, after the count of what it showed.
-static void capture_gentle_report(FILE *out) {
+// What the gentle way did to the frames, after the count of what it showed; 0 when it could not be written.
+static int capture_gentle_report(FILE *out) {
   GentleFigures figures = gentle_figures();
   fprintf(out, "gentle: %ld of %ld frames softened (%.1f%%), by %.1f levels of 255 on average\n", figures.softened,
           figures.frames, figures.frames ? 100.0 * figures.softened / figures.frames : 0.0, figures.mean_difference);
   fprintf(out, "gentle_ms per_frame %.2f per_softened_frame %.2f most %.2f\n", figures.mean_ms, figures.softened_mean_ms,
           figures.most_ms);
+  return fflush(out) == 0 && !ferror(out);
 }
 
 int capture_run(const CaptureOptions *options) {
-  signal(SIGINT, capture_on_signal);
-  signal(SIGTERM, capture_on_signal);
   if (!sink_open(options)) return 1;
   int failed = capture_start(options);
   if (!failed) failed = capture_frames(options);
-  if (!sink_close(options, !failed)) failed = 1;
+  if (!sink_close(options, !failed, capture_stop != 0)) failed = 1;
   int counted = options->mode == CAPTURE_FLASHES || options->mode == CAPTURE_BENCH;
-  if (!failed && options->gentle && counted) capture_gentle_report(stdout);
+  if (!failed && options->gentle && counted && !capture_gentle_report(stdout))
+    failed = capture_report_failed("the gentle way's figures");
   demo_close();
   return failed;
 }
 
 int main(int argc, char **argv) {
+  platform_streams_open();
+  capture_stop_catch();
   // Not in the usage text: prints the manual page's sections that the option table makes.
   if (argc == 2 && strcmp(argv[1], "--manual") == 0) {
-    options_manual(stdout);
-    return 0;
+    return options_manual(stdout) ? 0 : capture_report_failed("the manual");
   }
   // Nor this: the timeline's entries and the sheet's moments, one a line, for the tests and scripts.
   if (argc == 2 && strcmp(argv[1], "--timeline") == 0) return sheet_timeline_print(stdout);

@@ -78,5 +78,5 @@ int flashes_report(FILE *out) {
   flash_seconds(out);
   FlashWindow worst = flashes_worst();
   fprintf(out, "worst second: %g general and %g red flashes, from %ld ms\n", worst.general, worst.red, worst.start_ms);
-  return fflush(out) == 0;
+  return fflush(out) == 0 && !ferror(out);
 }

@@ -1,10 +1,12 @@
 // frame_sink.cpp -- hands each captured frame to the chosen output
 #include "capture/frame_sink.h"
 #include "capture/bench.h"
+#include "capture/capture.h"
 #include "capture/flashes.h"
-#include "capture/png_write.h"
+#include "capture/whole_file.h"
 #include "capture/video.h"
 #include "gfx/gl.h"
+#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
@@ -48,11 +50,12 @@ static int sink_at_advance(const CaptureOptions *options, uint32_t music_ms) {
 
 static int sink_png(const CaptureOptions *options, uint32_t music_ms) {
   char path[PATH_MAX];
-  snprintf(path, sizeof path, "%s/%06u.png", options->png_dir, music_ms);
+  if (snprintf(path, sizeof path, "%s/%06u.png", options->png_dir, music_ms) >= (int)sizeof path) {
+    fprintf(stderr, "xmas2004-capture: cannot write %s/%06u.png: %s\n", options->png_dir, music_ms, strerror(ENAMETOOLONG));
+    return SINK_FAILED;
+  }
   sink_read_back(sink_pixels.data());
-  if (png_write(path, sink_pixels.data(), CAPTURE_WIDTH, CAPTURE_HEIGHT, 3, 1)) return SINK_NEXT;
-  fprintf(stderr, "xmas2004-capture: cannot write %s\n", path);
-  return SINK_FAILED;
+  return whole_png_write(path, sink_pixels.data(), CAPTURE_WIDTH, CAPTURE_HEIGHT, 3, 1) ? SINK_NEXT : SINK_FAILED;
 }
 
 int sink_frame_take(const CaptureOptions *options, int entry_index, uint32_t music_ms) {
@@ -77,9 +80,12 @@ void sink_frame_end(const CaptureOptions *options) {
   if (options->mode == CAPTURE_BENCH) bench_frame_end();
 }
 
-int sink_close(const CaptureOptions *options, int rendered) {
-  if (options->mode == CAPTURE_VIDEO) return video_close(rendered);
-  if (options->mode == CAPTURE_BENCH) return rendered && bench_report(stdout);
-  if (options->mode == CAPTURE_FLASHES) return rendered && flashes_report(stdout);
-  return rendered;
+// A report goes out only when every frame was rendered; one that cannot be written is said.
+int sink_close(const CaptureOptions *options, int rendered, int stopped) {
+  if (options->mode == CAPTURE_VIDEO) return video_close(rendered, stopped);
+  if (!rendered) return 0;
+  errno = 0;
+  if (options->mode == CAPTURE_BENCH && !bench_report(stdout)) return !capture_report_failed("the figures");
+  if (options->mode == CAPTURE_FLASHES && !flashes_report(stdout)) return !capture_report_failed("the flash count");
+  return 1;
 }

@@ -13,5 +13,6 @@ void sink_frame_start(const CaptureOptions *options);
 int sink_frame_take(const CaptureOptions *options, int entry_index, uint32_t music_ms);
 // After the swap: the frame is over.
 void sink_frame_end(const CaptureOptions *options);
-// Finishes the output; `rendered` says whether every frame was rendered. 1 when the output is good.
-int sink_close(const CaptureOptions *options, int rendered);
+// Finishes the output; `rendered` says whether every frame was rendered, `stopped` whether a
+// signal stopped the capture. 1 when the output is good.
+int sink_close(const CaptureOptions *options, int rendered, int stopped);

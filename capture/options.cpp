@@ -85,7 +85,7 @@ static void manual_text(FILE *out, const char *text) {
   }
 }
 
-void options_manual(FILE *out) {
+int options_manual(FILE *out) {
   fputs(".SH SYNOPSIS\n.nf\n", out);
   for (const char *line : synopsis) manual_text(out, line), fputc('\n', out);
   fputs(".fi\n", out);
@@ -98,6 +98,7 @@ void options_manual(FILE *out) {
     manual_text(out, option.text);
     fputs(".\n", out);
   }
+  return fflush(out) == 0 && !ferror(out);
 }
 
 // A whole non-negative number that fits an int; -1 for anything else.
@@ -164,6 +165,49 @@ static int mode_set(CaptureOptions *options, int mode) {
     return argument_error(what, NULL);
   }
   options->mode = mode;
+  return 0;
+}
+
+// The longest name of one file or folder, and what the hidden names beside an output add to it:
+// a dot before, a dot and six letters after, and inside a helper's folder "/soundtrack.ogg".
+enum { OPTIONS_NAME_MAX = 255, OPTIONS_HIDDEN_EXTRA = 8, OPTIONS_INSIDE_EXTRA = 16 };
+
+// 1 when `path`, and the hidden names made beside or inside it, fit the system's limits.
+static int name_fits(const char *path, int frames_inside) {
+  size_t length = strlen(path);
+  if (frames_inside) return length + sizeof "/.000000.png.XXXXXX" < PATH_MAX;
+  const char *slash = strrchr(path, '/');
+  size_t name_length = slash != NULL ? strlen(slash + 1) : length;
+  return name_length + OPTIONS_HIDDEN_EXTRA <= OPTIONS_NAME_MAX &&
+         length + OPTIONS_HIDDEN_EXTRA + OPTIONS_INSIDE_EXTRA < PATH_MAX;
+}
+
+static int name_check(const CaptureOptions *options) {
+  const char *path = options->mode == CAPTURE_PNG ? options->png_dir
+                     : options->mode == CAPTURE_VIDEO ? options->video_path
+                     : options->mode == CAPTURE_SHEET ? options->sheet_path : NULL;
+  if (path == NULL || name_fits(path, options->mode == CAPTURE_PNG)) return 0;
+  return argument_error("the name is too long for the files made in or beside it", path);
+}
+
+// Nothing plays at or after the closing entry: a time there names no frame of the demo, and an
+// end past it stops there.
+static int demo_end_check(CaptureOptions *options, const OptionsSeen *seen) {
+  char what[96];
+  if (options->start_ms >= TIMELINE_END_MS) {
+    snprintf(what, sizeof what, "--start %ld lies at or past the demo's end, %d ms", options->start_ms, TIMELINE_END_MS);
+    return argument_error(what, NULL);
+  }
+  for (long at : options->at_ms)
+    if (at >= TIMELINE_END_MS) {
+      snprintf(what, sizeof what, "--at %ld lies at or past the demo's end, %d ms", at, TIMELINE_END_MS);
+      return argument_error(what, NULL);
+    }
+  if (options->end_ms <= TIMELINE_END_MS) return 0;
+  if (seen->end)
+    fprintf(stderr, "xmas2004-capture: --end %ld lies past the demo's end; stopping there, at %d ms\n", options->end_ms,
+            TIMELINE_END_MS);
+  options->end_ms = TIMELINE_END_MS;
   return 0;
 }
 
@@ -311,7 +355,9 @@ int options_parse(int argc, char **argv, CaptureOptions *options) {
   }
   if (options->mode == CAPTURE_SHEET && !seen.sheet_entries)
     for (long entry = 0; entry < TIMELINE_SCENES; entry++) options->sheet_entries.push_back(entry);
-  int bad = range_check(options, &seen);
+  int bad = demo_end_check(options, &seen);
+  if (!bad) bad = range_check(options, &seen);
+  if (!bad) bad = name_check(options);
   if (!bad) bad = sheet_check(options, &seen);
   if (!bad) bad = video_check(options, &seen);
   if (!bad) bad = output_check(options);

@@ -28,7 +28,8 @@ struct CaptureOptions {
 
 // 0 when the options are good, else the exit code for bad arguments (2), after a one-line reason.
 int options_parse(int argc, char **argv, CaptureOptions *options);
-// The manual page's SYNOPSIS and OPTIONS sections, in roff, from the same table as the usage text.
-void options_manual(FILE *out);
+// The manual page's SYNOPSIS and OPTIONS sections, in roff, from the same table as the usage
+// text; 1 when all of it was written.
+int options_manual(FILE *out);
 // Frames a capture of the options' range renders: start + floor(k * 1000 / fps) < end.
 long options_frame_total(const CaptureOptions *options);

@@ -1,8 +1,9 @@
 // sheet.cpp -- the contact sheet: thumbnails of one frame per timeline entry, labelled, as one PNG
 #include "capture/sheet.h"
+#include "capture/capture.h"
 #include "runtime/clock.h"
 #include "platform/platform.h"
-#include "capture/png_write.h"
+#include "capture/whole_file.h"
 #include "assets/assets.h"
 #include "runtime/arena.h"
 #include "runtime/timeline.h"
@@ -140,7 +141,7 @@ int sheet_timeline_print(FILE *out) {
   for (int entry = 0; entry < TIMELINE_SCENES; entry++)
     fprintf(out, "%d %u %d\n", entry, (unsigned)sheet_starts[entry], sheet_offsets_ms[entry]);
   fprintf(out, "%d %u closing\n", TIMELINE_SCENES, (unsigned)sheet_starts[TIMELINE_SCENES]);
-  return 0;
+  return fflush(out) == 0 && !ferror(out) ? 0 : capture_report_failed("the timeline");
 }
 
 int sheet_open(const CaptureOptions *options) {
@@ -158,9 +159,5 @@ void sheet_add(const CaptureOptions *options, int cell, const unsigned char *fra
 }
 
 int sheet_write(const char *path) {
-  char temp[PATH_MAX];
-  if (!file_temp_beside(path, temp, sizeof temp)) return sheet_error("cannot make a temporary file beside the sheet", 1);
-  if (png_write(temp, sheet_grid.rgb.data(), sheet_grid.width, sheet_grid.height, 3, 0) && file_rename_over(temp, path)) return 0;
-  unlink(temp);
-  return sheet_error("cannot write the sheet", 1);
+  return whole_png_write(path, sheet_grid.rgb.data(), sheet_grid.width, sheet_grid.height, 3, 0) ? 0 : 1;
 }

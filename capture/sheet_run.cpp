@@ -2,6 +2,8 @@
 #include "capture/capture.h"
 #include "capture/progress.h"
 #include "capture/sheet.h"
+#include "capture/stop.h"
+#include <errno.h>
 #include "platform/platform.h"
 #include <limits.h>
 #include <stdio.h>
@@ -10,11 +12,6 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #include <stb_image.h>
-
-static int sheet_run_failure(const char *what) {
-  fprintf(stderr, "xmas2004-capture: %s\n", what);
-  return 1;
-}
 
 // The PNG frame a cell's run wrote, bottom row first as GL reads frames; 0 when it cannot be read.
 static int sheet_frame_read(const char *path, unsigned char *frame) {
@@ -32,8 +29,33 @@ struct CellArguments {
   char fps[24], start[24], end[24], at[24];
 };
 
+// The last line a cell's run said, without the program's name before it: its reason for failing.
+static void sheet_cell_reason(const char *path, char *reason, size_t size) {
+  static const char prefix[] = "xmas2004-capture: ";
+  FILE *said = fopen(path, "rb");
+  char line[512];
+  snprintf(reason, size, "its run failed");
+  while (said != NULL && fgets(line, sizeof line, said) != NULL) {
+    line[strcspn(line, "\n")] = '\0';
+    const char *text = strncmp(line, prefix, sizeof prefix - 1) == 0 ? line + sizeof prefix - 1 : line;
+    if (text[0] != '\0' && strncmp(text, "frame ", 6) != 0) snprintf(reason, size, "%s", text);
+  }
+  if (said != NULL) fclose(said);
+}
+
+// One line for the cell that failed, with its run's reason; nothing when a signal stopped it,
+// as the sheet says it was stopped.
+static void sheet_cell_failed(int entry, int code, const char *said) {
+  if (capture_stop) return;
+  char reason[512];
+  if (code == 0) snprintf(reason, sizeof reason, "its frame could not be read back");
+  else sheet_cell_reason(said, reason, sizeof reason);
+  fprintf(stderr, "xmas2004-capture: rendering entry %d for the sheet failed: %s\n", entry, reason);
+}
+
 // Entry `entry`'s frame rendered by the program run again: entered at the entry's start with every
-// effect fresh, its one frame written as a PNG into `dir`, then read into `frame`; 1 when done.
+// effect fresh, its one frame written as a PNG into the private folder `dir`, then read into
+// `frame`; 1 when done, else 0 after a line that says why.
 static int sheet_cell_render(const CaptureOptions *options, int entry, const char *dir, unsigned char *frame) {
   long start = sheet_entry_start(entry), at = start + sheet_entry_offset(options, entry);
   CellArguments numbers;
@@ -46,10 +68,14 @@ static int sheet_cell_render(const CaptureOptions *options, int entry, const cha
   int flags = 10;
   if (options->gentle) arguments[flags++] = "--gentle";
   if (options->no_pbuffers) arguments[flags++] = "--no-pbuffers";
-  char path[PATH_MAX + 16];
+  char path[PATH_MAX + 16], said[PATH_MAX + 16];
   snprintf(path, sizeof path, "%s/%06ld.png", dir, at);
-  int done = process_run_self(arguments) == 0 && sheet_frame_read(path, frame);
+  snprintf(said, sizeof said, "%s/stderr.txt", dir);
+  int code = process_run_self(arguments, said, &capture_stop);
+  int done = code == 0 && sheet_frame_read(path, frame);
+  if (!done) sheet_cell_failed(entry, code, said);
   remove(path);
+  remove(said);
   return done;
 }
 
@@ -71,12 +97,16 @@ int capture_sheet(const CaptureOptions *options) {
   int bad = sheet_open(options);
   if (bad) return bad;
   char dir[PATH_MAX];
-  snprintf(dir, sizeof dir, "%s.cells", options->sheet_path);
-  if (!directory_make(dir)) return sheet_run_failure("cannot make a folder for the sheet's cells");
+  errno = 0;
+  if (!directory_temp_beside(options->sheet_path, dir, sizeof dir)) {
+    fprintf(stderr, "xmas2004-capture: cannot make a folder for the sheet's cells beside %s: %s\n", options->sheet_path,
+            strerror(errno));
+    return 1;
+  }
   std::vector<unsigned char> frame((size_t)CAPTURE_WIDTH * CAPTURE_HEIGHT * 3);
   long done = 0;
   progress_start(sheet_frames(options));
-  for (size_t at = 0; at < options->sheet_entries.size() && !bad; at++) {
+  for (size_t at = 0; at < options->sheet_entries.size() && !bad && !capture_stop; at++) {
     int entry = (int)options->sheet_entries[at];
     bad = !sheet_cell_render(options, entry, dir, frame.data());
     if (!bad) sheet_add(options, (int)at, frame.data());
@@ -84,7 +114,8 @@ int capture_sheet(const CaptureOptions *options) {
     progress_update(done);
   }
   directory_remove(dir);
-  if (bad) return sheet_run_failure("rendering an entry for the sheet failed");
+  if (capture_stop) return capture_stop_said();
+  if (bad) return 1;  // the cell has said why
   progress_finish(done);
   return sheet_write(options->sheet_path);
 }

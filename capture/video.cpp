@@ -2,6 +2,7 @@
 #include "capture/video.h"
 #include "runtime/clock.h"
 #include "capture/progress.h"
+#include "capture/stop.h"
 #include "assets/assets.h"
 #include "platform/platform.h"
 #include <errno.h>
@@ -73,8 +74,13 @@ static const char *const video_gentle_note =
 
 static ProcessPipe *video_pipe;    // ffmpeg's standard input
 static int video_broken;           // ffmpeg stopped reading
-static char video_temp[PATH_MAX];  // the video until it is complete
-static char video_music[PATH_MAX]; // the soundtrack, as a file ffmpeg can seek in, beside the video
+// ffmpeg opens its files by name, so they lie in a folder of this program's own beside the
+// video, where no one else can put anything in their place; the names go to ffmpeg with "file:"
+// in front, so that a colon in them is never read as a protocol.
+static char video_dir[PATH_MAX];
+static char video_temp[PATH_MAX + 32];  // the video until it is complete
+static char video_music[PATH_MAX + 32]; // the soundtrack, as a file ffmpeg can seek in
+static char video_temp_url[PATH_MAX + 40], video_music_url[PATH_MAX + 40];
 static const char *video_path;
 static long video_done;
 
@@ -111,7 +117,7 @@ static void video_filter(VideoArgs *args, const VideoContainer *container, int s
 
 // The soundtrack from `music`, cut to the range, beside the picture; nothing for a silent format.
 static void video_args_sound(VideoArgs *args, const VideoContainer *container, long start_ms) {
-  const char *input[] = {"-ss", args->seek, "-t", args->length, "-i", video_music, "-map", "0:v:0", "-map", "1:a:0", NULL};
+  const char *input[] = {"-ss", args->seek, "-t", args->length, "-i", video_music_url, "-map", "0:v:0", "-map", "1:a:0", NULL};
   const char *copy[] = {"-c:a", "copy", NULL};
   const char *picture_only[] = {"-map", "0:v:0", NULL};
   if (container->audio[0] == NULL) {
@@ -134,7 +140,7 @@ static void video_args_build(VideoArgs *args, const VideoContainer *container, c
                          "-framerate", args->fps, "-i", "pipe:0", NULL};
   const char *filter[] = {"-vf", args->filter, NULL};
   const char *output[] = {"-map_metadata", "-1", "-metadata", options->gentle ? video_gentle_note : video_warning, "-fflags", "+bitexact",
-                          "-f", container->format, video_temp, NULL};
+                          "-f", container->format, video_temp_url, NULL};
   args->count = 0;
   args_add(args, input);
   video_args_sound(args, container, start_ms);
@@ -143,14 +149,30 @@ static void video_args_build(VideoArgs *args, const VideoContainer *container, c
   args_add(args, output);
 }
 
-// A hidden file beside the video holding the embedded soundtrack, for ffmpeg; 1 when written.
-static int video_music_file(const char *path) {
-  if (!file_temp_beside(path, video_music, sizeof video_music)) return 0;
+// The soundtrack's file in the private folder; 1 when written whole.
+static int video_music_file(void) {
   FILE *file = fopen(video_music, "wb");
   size_t wrote = file != NULL ? fwrite(music_data, 1, music_data_size, file) : 0;
   if (file != NULL && fclose(file) == 0 && wrote == music_data_size) return 1;
   remove(video_music);
   return 0;
+}
+
+// The private folder beside `path` and the names in it; 1 when the folder was made.
+static int video_dir_make(const char *path, const char *extension) {
+  if (!directory_temp_beside(path, video_dir, sizeof video_dir)) return 0;
+  snprintf(video_temp, sizeof video_temp, "%s/video%s", video_dir, extension);
+  snprintf(video_music, sizeof video_music, "%s/soundtrack.ogg", video_dir);
+  snprintf(video_temp_url, sizeof video_temp_url, "file:%s", video_temp);
+  snprintf(video_music_url, sizeof video_music_url, "file:%s", video_music);
+  return 1;
+}
+
+// Whatever is left in the private folder, then the folder.
+static void video_dir_remove(void) {
+  remove(video_temp);
+  remove(video_music);
+  directory_remove(video_dir);
 }
 
 static int video_fail(const char *what, int error) {
@@ -171,17 +193,18 @@ int video_open(const CaptureOptions *options) {
   video_path = path;
   video_done = 0;
   video_broken = 0;
-  if (!video_music_file(path)) return video_fail("cannot hold the soundtrack for ffmpeg beside the video", errno);
-  if (!file_temp_beside(path, video_temp, sizeof video_temp)) {
-    remove(video_music);
-    return video_fail("cannot make a temporary file beside the video", errno);
+  errno = 0;
+  if (!video_dir_make(path, container->extension)) return video_fail("cannot make a folder for ffmpeg's files beside the video", errno);
+  if (!video_music_file()) {
+    int error = errno;
+    video_dir_remove();
+    return video_fail("cannot hold the soundtrack for ffmpeg beside the video", error);
   }
   VideoArgs args;
   video_args_build(&args, container, options);
-  video_pipe = process_pipe_open(args.argv);
+  video_pipe = process_pipe_open(args.argv, &capture_stop);
   if (video_pipe == NULL) {
-    remove(video_temp);
-    remove(video_music);
+    video_dir_remove();
     return video_fail("cannot run ffmpeg", 0);
   }
   progress_start(options_frame_total(options));
@@ -195,21 +218,25 @@ int video_write_frame(const unsigned char *rgb) {
   return 1;
 }
 
-int video_close(int rendered) {
-  int status = video_pipe != NULL ? process_pipe_close(video_pipe) : -1;
+// ffmpeg is ended at once when the capture was stopped or failed on its own side; when ffmpeg
+// stopped reading, its exit status tells why.
+int video_close(int rendered, int stopped) {
+  int abandon = stopped || (!rendered && !video_broken);
+  int status = video_pipe != NULL ? process_pipe_close(video_pipe, abandon) : -1;
   video_pipe = NULL;
-  remove(video_music);
-  if (rendered && status == 0 && file_rename_over(video_temp, video_path)) {
+  int named = rendered && status == 0 && video_done > 0 && file_rename_over(video_temp, video_path);
+  int error = errno;
+  video_dir_remove();
+  if (named) {
     progress_finish(video_done);
     return 1;
   }
-  int error = errno;
-  remove(video_temp);
-  if (rendered && status == 0) return video_fail("cannot name the video", error);
+  if (abandon) return 0;  // the capture has said why
   if (status != 0) {
     char what[96];
     snprintf(what, sizeof what, "ffmpeg failed (exit status %d); no video written", status);
     return video_fail(what, 0);
   }
-  return video_fail("capture stopped; no video written", 0);
+  if (video_done == 0) return video_fail("no frame was rendered; no video written", 0);
+  return video_fail("cannot name the video", error);
 }

@@ -10,5 +10,6 @@ int video_open(const CaptureOptions *options);
 // Sends one 640x480 RGB frame, bottom row first; 0 once ffmpeg has stopped reading.
 int video_write_frame(const unsigned char *rgb);
 // Ends the stream; the file gets its name only when every frame was rendered and ffmpeg
-// succeeded, else the temporary file is removed. 1 on success.
-int video_close(int rendered);
+// succeeded, else ffmpeg's files are removed. When `stopped` (by a signal) or when the capture
+// failed on its own side, ffmpeg is ended at once and nothing is said here. 1 on success.
+int video_close(int rendered, int stopped);

@@ -5,7 +5,9 @@
 // with no window, a silent sound and no pbuffers, where a new port can start. The desktop's part
 // at the end is not in the browser build.
 #pragma once
+#include <signal.h>
 #include <stddef.h>
+#include <stdio.h>
 #include <stdint.h>
 
 // One line for the viewer, "xmas2004: <line>", on stderr (on Windows also to a debugger).
@@ -83,22 +85,43 @@ double process_cpu_seconds(void);     // every thread's processor time so far; 0
 // Makes the folder `path` and every folder above it that is missing; 1 once it is there.
 int directory_make(const char *path);
 int directory_remove(const char *path);  // an empty folder; 1 when removed
-// Makes an empty hidden file in the folder of `path`, named into `temp`, for an output that
-// takes the name `path` only once it is complete; 1 when made.
-int file_temp_beside(const char *path, char *temp, int temp_size);
+// A new hidden file in the folder of `path`, for an output that takes the name `path` only once
+// it is complete: made by this call alone (never one that was there), its name in `temp`, and
+// handed back open for writing, so that it is never opened again by a name someone could swap.
+// Null, with errno set, when it cannot be made or its name does not fit `temp_size`.
+FILE *file_temp_beside(const char *path, char *temp, int temp_size);
+// A new hidden folder in the folder of `path` that only this user may enter, for the files a
+// helper program opens by name; named into `dir`; 1 when made, else 0 with errno set.
+int directory_temp_beside(const char *path, char *dir, int dir_size);
 // Gives `from` the name `to`, in place of a file of that name; 1 when done.
 int file_rename_over(const char *from, const char *to);
+// Standard input, output and error open, on the null device where they were closed, so that no
+// file or socket opened later takes their numbers; the first call of both programs' main.
+void platform_streams_open(void);
+
+// The capture program's stop flag, set by its signal handler: a wait for another program below
+// gives up once it is set, and ends that program.
+typedef volatile sig_atomic_t ProcessStop;
+// From now on every signal that asks a program to stop (a closed terminal, Ctrl-C, a kill) sets
+// `*stop` to its number and interrupts a blocked write; a write past a file-size limit fails as
+// a full disk does rather than ending the program.
+void process_stop_signals(ProcessStop *stop);
 
 // This program's own file run again with `arguments` (null-terminated, without the program's
-// name), waited for; its exit code, -1 when it could not be started or did not exit normally.
-int process_run_self(const char *const *arguments);
+// name), its error output into the new file `stderr_path`, waited for; its exit code, -1 when it
+// could not be started or did not exit normally. Once `*stop` is set the run is ended (as a
+// terminal's Ctrl-C would) and waited for.
+int process_run_self(const char *const *arguments, const char *stderr_path, const ProcessStop *stop);
 
 // A program found on the PATH (`arguments[0]` names it; null-terminated) run with its standard
-// input on a pipe written from here.
+// input on a pipe written from here, its standard output on the null device and its error
+// output this program's.
 typedef struct ProcessPipe ProcessPipe;
-ProcessPipe *process_pipe_open(const char *const *arguments);  // null when it cannot be started
+// Null when it cannot be started; a write gives up once `*stop` is set.
+ProcessPipe *process_pipe_open(const char *const *arguments, const ProcessStop *stop);
 int process_found(const char *program);  // 1 when `program` is on the PATH
-// Writes all `size` bytes; 0 once the program has stopped reading.
+// Writes all `size` bytes; 0 once the program has stopped reading, or once a stop was asked.
 int process_pipe_write(ProcessPipe *pipe, const void *bytes, size_t size);
-// Closes the pipe and waits for the program; its exit code, -1 when it did not exit normally.
-int process_pipe_close(ProcessPipe *pipe);
+// Closes the pipe and waits for the program, first ending it when `abandon`; its exit code, -1
+// when it did not exit normally.
+int process_pipe_close(ProcessPipe *pipe, int abandon);

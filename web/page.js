@@ -84,10 +84,7 @@ var XmasPage = (function () {
   }
 
   // ?from=MS, the quick mode: the music, and so the timeline, start at MS.
-  function quickStartMs() {
-    var from = parseInt(new URLSearchParams(location.search).get('from'), 10);
-    return from > 0 ? from : 0;
-  }
+  function quickStartMs() { return XmasDemo.address().from; }
 
   // Called by the demo when its run is over: Esc or the closing entry (code 0), or a failure,
   // which `why` may tell.
@@ -134,6 +131,7 @@ var XmasPage = (function () {
     element('gentle').checked = new URLSearchParams(location.search).has('gentle');
     document.addEventListener('keydown', keyDown, true);
     if (XmasDemo.frameMode()) return XmasDemo.start(element('canvas'));
+    if (XmasDemo.address().refused) note(XmasDemo.address().refused);
     var loading = XmasDemo.prepare();  // loaded and compiled while the question shows
     if (location.protocol !== 'file:') {
       loading.catch(function () {});

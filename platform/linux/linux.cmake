@@ -15,6 +15,7 @@ set(XMAS_STB_INCLUDE /usr/include/stb)
 add_library(xmas_platform STATIC
   platform/linux/linux_window.cpp
   platform/linux/linux_presented.cpp
+  platform/linux/linux_seat.cpp
   platform/linux/linux_display.cpp
   platform/linux/linux_clock.cpp
   platform/linux/linux_say.cpp

@@ -23,6 +23,11 @@ int display_mode_switch(SDL_Window *window, int width, int height, int bits);
 // the window stays a titled width x height window.
 int display_fill_desktop(SDL_Window *window, int width, int height);
 
+// --- the Wayland desktop's seat (linux_seat.cpp) ---
+// 1 when a Wayland display answers and offers no seat: no keyboard or pointer at all, as on a
+// headless compositor. SDL 2.26's Wayland driver dies there as it starts.
+int linux_wayland_seatless(void);
+
 // --- what libraries print while they probe every backend goes to /dev/null (linux_say.cpp) ---
 int linux_stderr_mute(void);  // the descriptor to give back
 void linux_stderr_restore(int saved);

@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <stdio.h>
+#include <string.h>
 
 int fullscreen_active;
 double refresh_rate;
@@ -28,8 +29,11 @@ static char platform_error[256];
 
 const char *platform_last_error(void) { return platform_error; }
 
+static char video_refused[200];  // why no video driver was let start, for every later failure to say
+
 static void platform_error_keep(void) {
-  snprintf(platform_error, sizeof platform_error, "%s", SDL_GetError());
+  int refused = video_refused[0] != '\0' && !SDL_WasInit(SDL_INIT_VIDEO);
+  snprintf(platform_error, sizeof platform_error, "%s", refused ? video_refused : SDL_GetError());
 }
 
 int platform_ask_yes_no(const char *text, const char *caption) {
@@ -53,10 +57,32 @@ void platform_message(const char *text, const char *caption) {
 
 void window_set_hidden(int hidden) { window_hidden = hidden; }
 
+// SDL up to 2.26 starts its Wayland driver by writing into the seat's state, which a compositor
+// without a seat never made; there only X11 is tried, and where it is not to be had either, the
+// reason is said.
+static const char *window_drivers(void) {
+  SDL_version version;
+  SDL_GetVersion(&version);
+  if (SDL_VERSIONNUM(version.major, version.minor, version.patch) >= SDL_VERSIONNUM(2, 27, 0) || !linux_wayland_seatless())
+    return "x11,wayland";
+  snprintf(video_refused, sizeof video_refused,
+           "the Wayland desktop offers no seat (no keyboard, no pointer), where this SDL %d.%d cannot open a window, "
+           "and there is no X display", version.major, version.minor);
+  return "x11";
+}
+
 // Only drivers that show a window: when the display cannot be reached, SDL would otherwise fall
-// back to drawing off screen and the demo would play unseen. SDL_VIDEODRIVER still rules.
+// back to drawing off screen and the demo would play unseen. SDL_VIDEODRIVER still rules, but
+// not to a Wayland driver that would die.
 static int window_video_init(void) {
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  video_refused[0] = '\0';
+  const char *drivers = window_drivers();
+  const char *asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (strcmp(drivers, "x11") == 0 && asked != NULL && strstr(asked, "wayland") != NULL) {
+    platform_error_keep();
+    return 0;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
   int saved = linux_stderr_mute();
   int ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -150,6 +176,7 @@ static void window_fullscreen(int width, int height, int bits) {
 // The window appears once it is full screen, or once full screen was given up.
 int window_create(int width, int height, int bits, int fullscreen, const char *title) {
   fullscreen_active = 0;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && !window_video_init()) return 0;  // SDL would start the driver it was refused
   window_gl_attributes();
   // At the display's corner when full screen is asked for: a desktop without a window manager
   // leaves a full-screen window where it was made.

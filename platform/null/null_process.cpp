@@ -7,11 +7,14 @@ double process_cpu_seconds(void) { return 0.0; }
 
 int directory_make(const char *path) { return 0; }
 int directory_remove(const char *path) { return 0; }
-int file_temp_beside(const char *path, char *temp, int temp_size) { return 0; }
+FILE *file_temp_beside(const char *path, char *temp, int temp_size) { return NULL; }
+int directory_temp_beside(const char *path, char *dir, int dir_size) { return 0; }
 int file_rename_over(const char *from, const char *to) { return 0; }
+void platform_streams_open(void) {}
 
-int process_run_self(const char *const *arguments) { return -1; }
-ProcessPipe *process_pipe_open(const char *const *arguments) { return NULL; }
+void process_stop_signals(ProcessStop *stop) {}
+int process_run_self(const char *const *arguments, const char *stderr_path, const ProcessStop *stop) { return -1; }
+ProcessPipe *process_pipe_open(const char *const *arguments, const ProcessStop *stop) { return NULL; }
 int process_found(const char *program) { return 0; }
 int process_pipe_write(ProcessPipe *pipe, const void *bytes, size_t size) { return 0; }
-int process_pipe_close(ProcessPipe *pipe) { return -1; }
+int process_pipe_close(ProcessPipe *pipe, int abandon) { return -1; }

@@ -26,11 +26,10 @@ static long web_bench_end_ms;
 static double bench_seconds[TIMELINE_ENTRIES], bench_layer_seconds[TIMELINE_ENTRIES];
 static int bench_frames[TIMELINE_ENTRIES];
 
+// The page has read and checked its address (launch.js): each number is whole and in its
+// range, -1 where it was not given or the address was refused.
 static long web_query_number(const char *name) {
-  return EM_ASM_INT({
-    var v = new URLSearchParams(location.search).get(UTF8ToString($0));
-    return v === null ? -1 : (v.length == 0 ? 0 : parseInt(v, 10));
-  }, name);
+  return EM_ASM_INT({ return XmasDemo.address()[UTF8ToString($0)]; }, name);
 }
 
 static int web_failure(const char *what) {

@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 #include "runtime/driver.h"
 #include "runtime/loading.h"
+#include "tests/support/files.h"
 #include "tests/support/processes.h"
 #include "runtime/test_hooks.h"
 #include "platform/platform_test.h"
@@ -30,6 +31,23 @@ static Demo demo_start(void) {
     freopen("/dev/null", "w", stderr);
     setenv("PULSE_SERVER", "unix:/nonexistent/pulse", 1);  // no sound server of the machine
     setenv("PIPEWIRE_REMOTE", "/nonexistent/pipewire", 1);
+    execl(XMAS_DEMO_EXE, XMAS_DEMO_EXE, (char *)NULL);
+    _exit(127);
+  }
+  return demo;
+}
+
+// The demo as demo_start starts it, but with the standard streams of `closed` (a bit for each
+// of 0, 1 and 2) closed, as a desktop file or a service may start it.
+static Demo demo_start_closed(int closed) {
+  Demo demo = {fork(), -1};
+  if (demo.pid > 0) setpgid(demo.pid, demo.pid);
+  if (demo.pid == 0) {
+    setpgid(0, 0);
+    setenv("PULSE_SERVER", "unix:/nonexistent/pulse", 1);
+    setenv("PIPEWIRE_REMOTE", "/nonexistent/pipewire", 1);
+    for (int fd = 0; fd <= 2; fd++)
+      if (closed & 1 << fd) close(fd);
     execl(XMAS_DEMO_EXE, XMAS_DEMO_EXE, (char *)NULL);
     _exit(127);
   }
@@ -80,6 +98,38 @@ TEST(Stopping, EscOrTheCloseBoxAtAnyMomentEndsPromptlyWithNothingLeft) {
     EXPECT_LT(took, stop_limit_s) << c.after_s << " " << c.close;
     EXPECT_EQ(exit_code(demo), 0) << c.after_s << " " << c.close;
     EXPECT_FALSE(demo_process_left(demo)) << c.after_s << " " << c.close;
+  }
+}
+
+struct ClosedCase {
+  const char *name;
+  int closed;       // bits for fds 0, 1, 2
+  int terminated;   // 1: ended by SIGTERM, 0: by the close box
+};
+
+// Closed, fd 2 was taken by the X connection, and the quiet probing's dup2 of /dev/null onto
+// it cut the demo off its display; both closed, a SIGTERM went unheard.
+static const ClosedCase closed_cases[] = {
+    {"stderr closed", 4, 0}, {"stdout and stderr closed", 6, 1}, {"all three closed", 7, 1}, {"all three closed", 7, 0},
+};
+
+TEST(Stopping, ClosedStandardStreamsChangeNothing) {
+  for (const ClosedCase &c : closed_cases) {
+    Demo demo = demo_start_closed(c.closed);
+    std::string prompt = window_listening(prompt_title, 30);
+    ASSERT_FALSE(prompt.empty()) << c.name;
+    EXPECT_TRUE(window_key(prompt, "Escape")) << c.name;
+    std::string window = window_listening(window_title, 30);
+    ASSERT_FALSE(window.empty()) << c.name;
+    sleep(2);  // past the probing of the sound, into the loading or the music
+    EXPECT_FALSE(child_ended(demo.pid, &demo.status)) << c.name << ": ended by itself";
+    if (c.terminated) kill(demo.pid, SIGTERM);
+    else EXPECT_TRUE(window_close(window)) << c.name;
+    double took = demo_wait(&demo, 30);
+    printf("%s, %s: exit %d in %.3f s\n", c.name, c.terminated ? "SIGTERM" : "close box", exit_code(demo), took);
+    EXPECT_GE(took, 0) << c.name;
+    EXPECT_LT(took, stop_limit_s) << c.name;
+    EXPECT_EQ(exit_code(demo), 0) << c.name;
   }
 }
 
@@ -256,4 +306,36 @@ TEST(MissingPieces, NoDisplayIsAClearErrorNotAHang) {
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
     EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
   }
+}
+
+// A compositor with no seat, as weston's headless backend is: SDL 2.26's Wayland driver dies
+// there as it starts. Each program says why it cannot open a window, in one line, and fails.
+TEST(MissingPieces, AWaylandDesktopWithoutASeatIsAClearErrorNotACrash) {
+  std::string runtime_dir = temp_dir(), log = temp_dir() + "/weston.txt";
+  pid_t weston = child_fork(log);
+  if (weston == 0) {
+    setenv("XDG_RUNTIME_DIR", runtime_dir.c_str(), 1);
+    execlp("weston", "weston", "--backend=headless-backend.so", "--socket=seatless", "--idle-time=0", (char *)NULL);
+    _exit(127);
+  }
+  std::string socket = runtime_dir + "/seatless";
+  for (double start = now_seconds(); access(socket.c_str(), F_OK) != 0 && now_seconds() - start < 30;) usleep(20000);
+  ASSERT_EQ(access(socket.c_str(), F_OK), 0) << file_bytes(log);
+  const std::string reason = "the Wayland desktop offers no seat (no keyboard, no pointer), where this SDL 2.26 "
+                             "cannot open a window, and there is no X display";
+  const NoDisplayCase cases[] = {
+      {XMAS_DEMO_EXE, "xmas2004: cannot ask the start question: no display ("},
+      {XMAS_CAPTURE_EXE " --end 100 --bench", "xmas2004-capture: "},
+  };
+  for (const NoDisplayCase &c : cases)
+    for (const char *driver : {"", "SDL_VIDEODRIVER=wayland"}) {
+      std::string out = command_text("env -u DISPLAY XDG_RUNTIME_DIR=" + runtime_dir + " WAYLAND_DISPLAY=seatless " +
+                                     driver + " timeout 20 " + c.program + " </dev/null 2>&1 >/dev/null; echo \"exit=$?\"");
+      EXPECT_NE(out.find(std::string(c.message)), std::string::npos) << driver << ": " << out;
+      EXPECT_NE(out.find(reason), std::string::npos) << driver << ": " << out;
+      EXPECT_NE(out.find("exit=1"), std::string::npos) << driver << ": " << out;
+    }
+  kill(weston, SIGTERM);
+  int status = 0;
+  child_wait(weston, 10, &status);
 }

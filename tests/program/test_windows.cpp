@@ -303,6 +303,14 @@ TEST_F(WindowsTest, TheVideoPipesItsFramesIntoTheFfmpegOnThePath) {
   EXPECT_EQ(file_bytes(dir + "/out.mkv"), "frames " + std::to_string(5 * frame_bytes) + " music " +
                                               std::to_string(file_bytes(XMAS_ASSET_DIR "/music.ogg").size()) + "\n");
   EXPECT_EQ(dir_files(dir).size(), 1u) << "the soundtrack's file beside the video is gone";
+  // Windows renames no file over another of its own accord: the finished video replaces the old one.
+  std::string first = file_bytes(dir + "/out.mkv");
+  FILE *old = fopen((dir + "/out.mkv").c_str(), "wb");
+  if (old != NULL) fputs("an older video", old), fclose(old);
+  command_output("WINEPATH='Z:" XMAS_WINDOWS_DIR "/stand-in' " + capture + " >/dev/null 2>&1", &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(file_bytes(dir + "/out.mkv"), first);
+  EXPECT_EQ(dir_files(dir).size(), 1u);
   command_output("rm -rf " + dir);
   wine_server_end();
   x_server_stop(&server);

@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {pathToFileURL} from 'node:url';
-import {webDir, serve, launch, refuseSoundUntilInput, open, until, sleep} from './browser.js';
+import {webDir, serve, launch, refuseSoundUntilInput, open, until, untilTitle, sleep} from './browser.js';
 
 // The cases that need what only Chromium gives the tests run on it alone.
 const BROWSER = process.env.XMAS_BROWSER || 'chromium';
@@ -133,6 +133,54 @@ test('the start question: Yes and Return ask for full screen on the canvas, No a
         await page.keyboard.press('Escape');
         await until(page, endLineShown);
         assert.match(await page.$eval('#ended', (e) => e.textContent), /has ended/);
+        assert.deepEqual(page.errors, []);
+        await page.close();
+      });
+    }
+  });
+});
+
+// The page's addresses: the frame modes take whole numbers in the capture program's ranges; any
+// other value is named on the page, which then asks its question, the warning above it, as
+// without an address. None of them may start the live run unasked.
+const MOMENT = 'is not a moment of the demo (0 to 222038 ms); playing from the start.';
+const FRAME_RATE = 'is not a frame rate (1 to 1000 frames a second); playing from the start.';
+const ADDRESSES = [
+  {query: '?at=-5', note: `?at=-5 ${MOMENT}`},
+  {query: '?at=4294967295', note: `?at=4294967295 ${MOMENT}`},
+  {query: '?at=99999999999', note: `?at=99999999999 ${MOMENT}`},
+  {query: '?at=222039', note: `?at=222039 ${MOMENT}`},
+  {query: '?at=abc', note: `?at=abc ${MOMENT}`},
+  {query: '?at=', note: `?at= ${MOMENT}`},
+  {query: '?at=5.5', note: `?at=5.5 ${MOMENT}`},
+  {query: '?at=0x10', note: `?at=0x10 ${MOMENT}`},
+  {query: '?at=1e9', note: `?at=1e9 ${MOMENT}`},
+  {query: '?at=5000&fps=1000000000', note: `?fps=1000000000 ${FRAME_RATE}`},
+  {query: '?at=5000&fps=0', note: `?fps=0 ${FRAME_RATE}`},
+  {query: '?bench=-1', note: '?bench=-1 takes no value; playing from the start.'},
+  {query: '?bench&end=0', note: '?end=0 is not a moment of the demo to end at (1 to 222039 ms); playing from the start.'},
+  {query: '?from=-1', note: `?from=-1 ${MOMENT}`},
+  {query: '?from=300000', note: `?from=300000 ${MOMENT}`},
+  {query: '?at=9800', title: 'frame 9800'},
+  {query: '?bench&start=9737&end=9800&fps=60', title: 'bench done'},
+];
+
+test('the page\'s addresses: good ones start their frame mode, any other is named and the question asked', async (t) => {
+  await withBrowser({}, async (browser) => {
+    for (const address of ADDRESSES) {
+      await t.test(address.query, async () => {
+        const page = await open(browser, server.url, address.query, watchPage);
+        if (address.title) {
+          await untilTitle(page, address.title, 120);
+          assert.equal(await page.evaluate(questionShown), false);
+        } else {
+          await until(page, questionShown);
+          assert.equal(await page.$eval('#note', (n) => n.hidden ? '' : n.textContent), address.note);
+          assert.match(await page.$eval('#warning', (w) => w.textContent), /^Warning: this demo flashes\./);
+          await sleep(300);
+          assert.equal(await page.evaluate(framesRunning), false, 'frames drawn before the question was answered');
+          assert.doesNotMatch(await page.title(), /^frame|^bench/);
+        }
         assert.deepEqual(page.errors, []);
         await page.close();
       });
