@@ -6,7 +6,7 @@ SCALE ?= 1
 # The server keeps running when its last client leaves: a reset would drop the next connection.
 XVFB = xvfb-run -a -s "-noreset -screen 0 1024x768x24"
 
-.PHONY: run test video preview build deps clean web windows
+.PHONY: run test video preview build deps clean web windows arm64
 
 # The browser build: build-web/ holds index.html, demo.js and demo.wasm, for any static host.
 # emcc finds its JavaScript tools (acorn) through NODE_PATH.
@@ -26,12 +26,22 @@ windows:
 	  -DXMAS_VERSION=$(VERSION)
 	cmake --build $(WINDOWS_BUILD) -j$(JOBS)
 
+# The arm64 Linux build: build-arm64/ holds xmas2004 and xmas2004-capture for aarch64 (a Raspberry
+# Pi 4 or 5, an arm64 laptop), cross-compiled by Debian's cross compiler against its arm64
+# libraries; qemu's user-mode emulator runs them on this machine.
+ARM64_BUILD ?= build-arm64
+ARM64_CMAKE = -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release
+arm64:
+	@sh scripts/install-deps --arm64
+	cmake -S . -B $(ARM64_BUILD) $(ARM64_CMAKE) -DXMAS_TESTS=OFF
+	cmake --build $(ARM64_BUILD) -j$(JOBS) --target xmas2004 xmas2004-capture
+
 deps:
 	@sh scripts/install-deps
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DXMAS_TESTS=ON -DXMAS_WEB_BUILD=$(abspath $(WEB_BUILD)) \
-	  -DXMAS_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD))
+	  -DXMAS_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) -DXMAS_ARM64_BUILD=$(abspath $(ARM64_BUILD))
 	cmake --build $(BUILD) -j$(JOBS)
 
 # The demo and its capture program alone, with only the packages they need. The build folder is
@@ -54,14 +64,14 @@ run: demo-build
 
 # The test programs (the browser build's and the Windows build's among them), then short runs of
 # the sanitizer build and of the fuzz targets.
-test: build web web-test-deps windows
+test: build web web-test-deps windows arm64
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j$(JOBS) -LE long
 	$(MAKE) --no-print-directory sanitize-short fuzz-short release-test
 
 # Runs too long for `make test`: the test programs labelled `long`, the whole demo in the
 # sanitizer build and ten minutes of each fuzz target.
 .PHONY: check-long
-check-long: build web web-test-deps windows
+check-long: build web web-test-deps windows arm64
 	@sh scripts/install-deps --sound-servers
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j1 -L long
 	$(MAKE) --no-print-directory sanitize-full fuzz release-test-long
@@ -97,7 +107,7 @@ preview: build
 	  -c:v libwebp_anim -lossless 0 -quality 60 -compression_level 6 -loop 0 docs/preview.webp
 
 clean:
-	rm -rf $(BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) $(RELEASE_BUILD) $(DIST)
+	rm -rf $(BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) $(ARM64_BUILD) $(RELEASE_BUILD) $(DIST)
 
 # The page's tests (tests/web/*.test.mjs) drive headless Chromium with puppeteer-core, installed
 # from tests/web/package-lock.json; it never downloads a browser: it drives Debian's chromium.
