@@ -175,8 +175,8 @@ fuzz: fuzz-build
 fuzz-short:
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5 FUZZ_BUILD=$(FUZZ_BUILD)-short
 
-# The downloads of one version, each from a clean build of it, in $(DIST): the Debian package, the
-# portable Linux folder, the page, the Windows zip (where `make windows` exists), SHA256SUMS.
+# The downloads of one version, each from a clean build of it, in $(DIST): the Debian package and the
+# portable Linux folder for amd64 and for arm64, the page, the Windows zip, SHA256SUMS.
 VERSION ?= $(shell cat VERSION)
 DIST ?= dist
 RELEASE_BUILD ?= build-release
@@ -186,9 +186,9 @@ RELEASE_FLAGS = CXXFLAGS="$$($(BUILD_FLAG) CPPFLAGS) $$($(BUILD_FLAG) CXXFLAGS)"
 RELEASE_CMAKE = -DCMAKE_BUILD_TYPE=Release -DXMAS_TESTS=OFF
 RELEASE_PROGRAMS = --target xmas2004 xmas2004-capture
 
-.PHONY: release release-deps release-windows release-test release-test-long
+.PHONY: release release-deps release-windows release-arm64 release-test release-test-long
 release-deps:
-	@sh scripts/install-deps --web --release
+	@sh scripts/install-deps --web --release --arm64
 
 release: release-deps
 	rm -rf $(RELEASE_BUILD) $(DIST)
@@ -201,7 +201,7 @@ release: release-deps
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(RELEASE_BUILD)/web -DCMAKE_BUILD_TYPE=Release
 	$(EMSCRIPTEN_ENV) cmake --build $(RELEASE_BUILD)/web -j$(JOBS) --target demo
 	sh scripts/release web $(VERSION) $(RELEASE_BUILD)/web $(DIST)
-	$(MAKE) --no-print-directory release-windows
+	$(MAKE) --no-print-directory release-windows release-arm64
 	sh scripts/release sums $(VERSION) "" $(DIST)
 
 # The Windows zip, from the two programs of a clean Windows build.
@@ -210,17 +210,32 @@ release-windows:
 	$(MAKE) --no-print-directory windows WINDOWS_BUILD=$(RELEASE_BUILD)/windows
 	sh scripts/release windows $(VERSION) $(RELEASE_BUILD)/windows $(DIST)
 
+# The arm64 package and portable folder, from clean cross builds made as the amd64 ones are; the
+# package's icons are rendered by the amd64 package's capture program.
+release-arm64:
+	rm -rf $(RELEASE_BUILD)/deb-arm64 $(RELEASE_BUILD)/portable-arm64
+	export DEB_HOST_ARCH=arm64 && $(RELEASE_FLAGS) cmake -S . -B $(RELEASE_BUILD)/deb-arm64 $(ARM64_CMAKE) $(RELEASE_CMAKE) \
+	  -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(RELEASE_BUILD)/deb-arm64 -j$(JOBS) $(RELEASE_PROGRAMS)
+	sh scripts/release deb $(VERSION) $(RELEASE_BUILD)/deb-arm64 $(DIST) arm64 $(RELEASE_BUILD)/deb/xmas2004-capture
+	cmake -S . -B $(RELEASE_BUILD)/portable-arm64 $(ARM64_CMAKE) $(RELEASE_CMAKE) -DXMAS_PORTABLE=ON \
+	  -DOpenGL_GL_PREFERENCE=LEGACY
+	cmake --build $(RELEASE_BUILD)/portable-arm64 -j$(JOBS) $(RELEASE_PROGRAMS)
+	sh scripts/release portable $(VERSION) $(RELEASE_BUILD)/portable-arm64 $(DIST) arm64
+
 # The fast checks of dist/ (part of `make test`). They look at what `make release` made: the release
 # is made here only when dist/ lacks this version's package.
 release-test: release-deps
-	@[ -f $(DIST)/xmas2004_$(VERSION)_amd64.deb ] || $(MAKE) --no-print-directory release
+	@[ -f $(DIST)/xmas2004_$(VERSION)_amd64.deb ] && [ -f $(DIST)/xmas2004_$(VERSION)_arm64.deb ] || \
+	  $(MAKE) --no-print-directory release
 	sh tests/release/check-dist $(VERSION) $(DIST) windows
 
 # The package installed on this machine, the portable folder in minimal Debian roots (kept in
 # $(BUILD)/portable-roots for the next run), and the committed HEAD released twice, at other paths and
 # in other time zones, to the same bytes.
 release-test-long: release-deps
-	@[ -f $(DIST)/xmas2004_$(VERSION)_amd64.deb ] || $(MAKE) --no-print-directory release
+	@[ -f $(DIST)/xmas2004_$(VERSION)_amd64.deb ] && [ -f $(DIST)/xmas2004_$(VERSION)_arm64.deb ] || \
+	  $(MAKE) --no-print-directory release
 	sh tests/release/check-installed $(VERSION) $(DIST) $(BUILD)/tests/xmas2004-test-x
 	sh tests/release/check-portable-root $(VERSION) $(DIST) $(RELEASE_BUILD)/deb/xmas2004-capture \
 	  $(BUILD)/tests/xmas2004-test-x $(BUILD)/portable-roots
