@@ -36,6 +36,16 @@ arm64:
 	cmake -S . -B $(ARM64_BUILD) $(ARM64_CMAKE) -DXMAS_TESTS=OFF
 	cmake --build $(ARM64_BUILD) -j$(JOBS) --target xmas2004 xmas2004-capture
 
+# Part of `make check-long`: the tests that need no GL, display or sound server, built for arm64
+# and run under the emulator.
+ARM64_TEST_BUILD ?= build-arm64-tests
+.PHONY: arm64-unit-tests
+arm64-unit-tests:
+	@sh scripts/install-deps --arm64
+	cmake -S . -B $(ARM64_TEST_BUILD) $(ARM64_CMAKE) -DXMAS_TESTS=ON
+	cmake --build $(ARM64_TEST_BUILD) -j$(JOBS)
+	cd $(ARM64_TEST_BUILD) && ctest --output-on-failure -j$(JOBS)
+
 deps:
 	@sh scripts/install-deps
 
@@ -74,7 +84,7 @@ test: build web web-test-deps windows arm64
 check-long: build web web-test-deps windows arm64
 	@sh scripts/install-deps --sound-servers
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j1 -L long
-	$(MAKE) --no-print-directory sanitize-full fuzz release-test-long
+	$(MAKE) --no-print-directory sanitize-full fuzz release-test-long arm64-unit-tests
 
 # The whole demo with its soundtrack, enlarged SCALE times; a virtual X display stands in when
 # there is no real one.
@@ -107,7 +117,7 @@ preview: build
 	  -c:v libwebp_anim -lossless 0 -quality 60 -compression_level 6 -loop 0 docs/preview.webp
 
 clean:
-	rm -rf $(BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) $(ARM64_BUILD) $(RELEASE_BUILD) $(DIST)
+	rm -rf $(BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) $(ARM64_BUILD) $(ARM64_TEST_BUILD) $(RELEASE_BUILD) $(DIST)
 
 # The page's tests (tests/web/*.test.mjs) drive headless Chromium with puppeteer-core, installed
 # from tests/web/package-lock.json; it never downloads a browser: it drives Debian's chromium.
@@ -231,12 +241,15 @@ release-test: release-deps
 	sh tests/release/check-dist $(VERSION) $(DIST) windows
 
 # The package installed on this machine, the portable folder in minimal Debian roots (kept in
-# $(BUILD)/portable-roots for the next run), and the committed HEAD released twice, at other paths and
-# in other time zones, to the same bytes.
+# $(BUILD)/portable-roots for the next run), the arm64 folder and package in a minimal arm64 root
+# under the emulator (kept in $(BUILD)/arm64-roots), and the committed HEAD released twice, at other
+# paths and in other time zones, to the same bytes.
 release-test-long: release-deps
 	@[ -f $(DIST)/xmas2004_$(VERSION)_amd64.deb ] && [ -f $(DIST)/xmas2004_$(VERSION)_arm64.deb ] || \
 	  $(MAKE) --no-print-directory release
 	sh tests/release/check-installed $(VERSION) $(DIST) $(BUILD)/tests/xmas2004-test-x
 	sh tests/release/check-portable-root $(VERSION) $(DIST) $(RELEASE_BUILD)/deb/xmas2004-capture \
 	  $(BUILD)/tests/xmas2004-test-x $(BUILD)/portable-roots
+	sh tests/release/check-arm64-root $(VERSION) $(DIST) $(RELEASE_BUILD) $(BUILD)/tests/xmas2004-test-x \
+	  $(BUILD)/arm64-roots
 	sh tests/release/check-same-bytes . $(JOBS)

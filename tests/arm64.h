@@ -5,6 +5,11 @@
 
 #define ARM64_EMULATOR "qemu-aarch64-static"
 
+// The most a frame of the arm64 build is off this machine's where the two Mesas round apart, in
+// levels: in any channel, and on average (docs/linux.md has the measurements).
+const int arm64_largest = 16;
+const double arm64_mean = 1.5;
+
 struct Arm64FrameCase {
   FrameCase frame;
   int largest;  // the most any channel of a pixel may be off, in levels

@@ -15,19 +15,22 @@ static const char *const window_title = "we are gzrm44tokqlwe";
 
 // --- frames: the arm64 capture program against this machine's ---
 
-// The first frame of an entry and one 400 ms in, of the entries that render quickly under the
-// emulator. Bounds from measurements (docs/linux.md): the shell's, the pictures' and the end
-// scroller's first frames are the same bytes; where an entry opens on the halo or the orbit,
-// arm64's llvmpipe rounds its blending a level or so apart from x86-64's, and the frames 400 ms in
-// carry what the feedback built on it.
+// First frames of entries and one 400 ms in, of the entries that render quickly under the
+// emulator. An entry that opens on the noise and the shell, on the pictures or on the scroller
+// starts with the same bytes as here; where one opens on the particles, the city or the orbit,
+// arm64's llvmpipe rounds a level or so apart from x86-64's (with Mesa's softpipe the particle
+// field's first frame is 4 pixels apart, by one level), and the feedback carries it on. The bound
+// covers every moment measured (docs/linux.md): a channel at most 16 levels off, 1.5 levels on
+// average.
 static const Arm64FrameCase frame_cases[] = {
     {{"shell, first frame", 9737, 9737}, 0, 0.0},
+    {{"pink shell, first frame", 110278, 110278}, 0, 0.0},
     {{"pictures, first frame", 140523, 140523}, 0, 0.0},
     {{"end scroller, first frame", 169755, 169755}, 0, 0.0},
     {{"end scroller", 169755, 170155}, 0, 0.0},
-    {{"particle field, 16-layer halo, first frame", 0, 0}, 10, 1.5},
-    {{"city, 16-layer halo, first frame", 68792, 68792}, 10, 1.5},
-    {{"shell", 9737, 10137}, 10, 1.5},
+    {{"particle field, 16-layer halo, first frame", 0, 0}, arm64_largest, arm64_mean},
+    {{"city, 16-layer halo, first frame", 68792, 68792}, arm64_largest, arm64_mean},
+    {{"shell", 9737, 10137}, arm64_largest, arm64_mean},
 };
 
 TEST(Arm64, FramesMatchThisMachinesWithinTheMeasuredBounds) {

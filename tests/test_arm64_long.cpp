@@ -5,22 +5,24 @@
 #include <gtest/gtest.h>
 #include <string>
 
-// Each kind of entry 400 ms and 2 s in, where the feedback has built on many frames. Bounds from
-// measurements (docs/linux.md): arm64's llvmpipe rounds the halo's and the orbit's blending a
-// level or so apart from x86-64's, and the feedback carries it on; the end scroller stays the same
-// bytes.
+// Each kind of entry 400 ms and 2 s in, where the feedback has built on many frames, within the
+// bound of test_arm64.cpp; the end scroller stays the same bytes.
+#define BOUND arm64_largest, arm64_mean
 static const Arm64FrameCase frame_cases[] = {
-    {{"particle field, 16-layer halo", 0, 400}, 10, 1.5},
-    {{"city, 16-layer halo", 68792, 69192}, 10, 1.5},
-    {{"city with kaleidoscope, 32-layer halo", 98028, 98428}, 10, 1.5},
-    {{"pictures, 32-layer halo", 140523, 140923}, 10, 1.5},
-    {{"orbit", 145515, 145915}, 10, 1.5},
-    {{"particle field, 16-layer halo", 0, 2000}, 12, 1.5},
-    {{"shell", 9737, 11737}, 12, 1.5},
-    {{"city, 16-layer halo", 68792, 70792}, 12, 1.5},
-    {{"city with kaleidoscope, 32-layer halo", 98028, 100028}, 12, 1.5},
-    {{"pictures, 32-layer halo", 140523, 142523}, 12, 1.5},
-    {{"orbit", 145515, 147515}, 12, 1.5},
+    {{"particle field, 16-layer halo", 0, 400}, BOUND},
+    {{"city, 16-layer halo", 68792, 69192}, BOUND},
+    {{"city with kaleidoscope, 32-layer halo", 98028, 98428}, BOUND},
+    {{"pink shell", 110278, 110678}, BOUND},
+    {{"pictures, 32-layer halo", 140523, 140923}, BOUND},
+    {{"orbit", 145515, 145915}, BOUND},
+    {{"orbit, first frame", 156714, 156714}, BOUND},
+    {{"orbit", 156714, 157114}, BOUND},
+    {{"particle field, 16-layer halo", 0, 2000}, BOUND},
+    {{"shell", 9737, 11737}, BOUND},
+    {{"city, 16-layer halo", 68792, 70792}, BOUND},
+    {{"city with kaleidoscope, 32-layer halo", 98028, 100028}, BOUND},
+    {{"pictures, 32-layer halo", 140523, 142523}, BOUND},
+    {{"orbit", 145515, 147515}, BOUND},
     {{"end scroller", 169755, 171755}, 0, 0.0},
 };
 
