@@ -5,46 +5,26 @@ JOBS ?= 2
 SCALE ?= 1
 # The server keeps running when its last client leaves: a reset would drop the next connection.
 XVFB = xvfb-run -a -s "-noreset -screen 0 1024x768x24"
-
-.PHONY: run test video preview build deps clean web windows arm64
-
-# The browser build: build-web/ holds index.html, demo.js and demo.wasm, for any static host.
-# emcc finds its JavaScript tools (acorn) through NODE_PATH.
 WEB_BUILD ?= build-web
-EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
-web:
-	@sh scripts/install-deps --web
-	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
-	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j$(JOBS)
-
-# The Windows build: build-windows/ holds xmas2004.exe and xmas2004-capture.exe, cross-compiled by
-# mingw-w64, each statically linked, so it needs nothing beyond what Windows ships.
 WINDOWS_BUILD ?= build-windows
-windows:
-	@sh scripts/install-deps --windows
-	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-	  -DXMAS_VERSION=$(VERSION)
-	cmake --build $(WINDOWS_BUILD) -j$(JOBS)
-
-# The arm64 Linux build: build-arm64/ holds xmas2004 and xmas2004-capture for aarch64 (a Raspberry
-# Pi 4 or 5, an arm64 laptop), cross-compiled by Debian's cross compiler against its arm64
-# libraries; qemu's user-mode emulator runs them on this machine.
 ARM64_BUILD ?= build-arm64
-ARM64_CMAKE = -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release
-arm64:
-	@sh scripts/install-deps --arm64
-	cmake -S . -B $(ARM64_BUILD) $(ARM64_CMAKE) -DXMAS_TESTS=OFF
-	cmake --build $(ARM64_BUILD) -j$(JOBS) --target xmas2004 xmas2004-capture
 
-# Part of `make check-long`: the tests that need no GL, display or sound server, built for arm64
-# and run under the emulator.
-ARM64_TEST_BUILD ?= build-arm64-tests
-.PHONY: arm64-unit-tests
-arm64-unit-tests:
-	@sh scripts/install-deps --arm64
-	cmake -S . -B $(ARM64_TEST_BUILD) $(ARM64_CMAKE) -DXMAS_TESTS=ON
-	cmake --build $(ARM64_TEST_BUILD) -j$(JOBS)
-	cd $(ARM64_TEST_BUILD) && ctest --output-on-failure -j$(JOBS)
+.PHONY: help run test check-long build deps demo-deps demo-build web windows video preview clean \
+  web-serve web-test-deps sanitize-build sanitize-short test-sanitize sanitize-full fuzz fuzz-build fuzz-short \
+  release release-deps release-windows release-test release-test-long arm64 arm64-unit-tests release-arm64
+
+# `make` alone names the targets; the README's two commands come first.
+help:
+	@echo "make run          installs what the demo needs, builds it, plays it"
+	@echo "make test         installs what the tests need, builds everything, runs every test"
+	@echo "make check-long   the runs too long for make test"
+	@echo "make web          the browser build in $(WEB_BUILD)/ (make web-serve serves it on 127.0.0.1)"
+	@echo "make windows      the Windows build in $(WINDOWS_BUILD)/, cross-compiled"
+	@echo "make arm64        the arm64 Linux build in $(ARM64_BUILD)/, cross-compiled (qemu runs it here)"
+	@echo "make video        the whole demo with its music as xmas2004.mp4 (SCALE=3 enlarges it)"
+	@echo "make preview      the README's moving preview, docs/preview.webp"
+	@echo "make release      the downloads of VERSION in $(DIST)/, with SHA256SUMS"
+	@echo "make clean        removes every build folder and $(DIST)/"
 
 deps:
 	@sh scripts/install-deps
@@ -57,7 +37,6 @@ build: deps
 # The demo and its capture program alone, with only the packages they need. The build folder is
 # the same as `make build`'s: one made here first is made without the tests, which `make build`
 # turns on later; one that has them keeps them, and only the two programs are built.
-.PHONY: demo-deps demo-build
 demo-deps:
 	@sh scripts/install-deps --demo
 
@@ -78,9 +57,42 @@ test: build web web-test-deps windows arm64
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j$(JOBS) -LE long
 	$(MAKE) --no-print-directory sanitize-short fuzz-short release-test
 
+# The browser build: build-web/ holds index.html, demo.js and demo.wasm, for any static host.
+# emcc finds its JavaScript tools (acorn) through NODE_PATH.
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+web:
+	@sh scripts/install-deps --web
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j$(JOBS)
+
+# The Windows build: build-windows/ holds xmas2004.exe and xmas2004-capture.exe, cross-compiled by
+# mingw-w64, each statically linked, so it needs nothing beyond what Windows ships.
+windows:
+	@sh scripts/install-deps --windows
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DXMAS_VERSION=$(VERSION)
+	cmake --build $(WINDOWS_BUILD) -j$(JOBS)
+
+# The arm64 Linux build: build-arm64/ holds xmas2004 and xmas2004-capture for aarch64 (a Raspberry
+# Pi 4 or 5, an arm64 laptop), cross-compiled by Debian's cross compiler against its arm64
+# libraries; qemu's user-mode emulator runs them on this machine.
+ARM64_CMAKE = -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release
+arm64:
+	@sh scripts/install-deps --arm64
+	cmake -S . -B $(ARM64_BUILD) $(ARM64_CMAKE) -DXMAS_TESTS=OFF
+	cmake --build $(ARM64_BUILD) -j$(JOBS) --target xmas2004 xmas2004-capture
+
+# Part of `make check-long`: the tests that need no GL, display or sound server, built for arm64
+# and run under the emulator.
+ARM64_TEST_BUILD ?= build-arm64-tests
+arm64-unit-tests:
+	@sh scripts/install-deps --arm64
+	cmake -S . -B $(ARM64_TEST_BUILD) $(ARM64_CMAKE) -DXMAS_TESTS=ON
+	cmake --build $(ARM64_TEST_BUILD) -j$(JOBS)
+	cd $(ARM64_TEST_BUILD) && ctest --output-on-failure -j$(JOBS)
+
 # Runs too long for `make test`: the test programs labelled `long`, the whole demo in the
 # sanitizer build and ten minutes of each fuzz target.
-.PHONY: check-long
 check-long: build web web-test-deps windows arm64
 	@sh scripts/install-deps --sound-servers
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j1 -L long
@@ -122,7 +134,6 @@ clean:
 # The page's tests (tests/web/*.test.mjs) drive headless Chromium with puppeteer-core, installed
 # from tests/web/package-lock.json; it never downloads a browser: it drives Debian's chromium.
 WEB_PORT ?= 8004
-.PHONY: web-serve web-test-deps
 web-test-deps:
 	@sh scripts/install-deps --web
 	@[ -d tests/web/node_modules/puppeteer-core ] || \
@@ -138,11 +149,10 @@ web-serve: web
 SANITIZE_BUILD ?= build-sanitize
 SANITIZE_ENV = LD_PRELOAD=$(CURDIR)/$(SANITIZE_BUILD)/libxmas_keep_modules.so \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:verify_asan_link_order=0 \
-  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer.supp:print_suppressions=0 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/sanitizer.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 SANITIZE_END ?= 20000
 
-.PHONY: sanitize-build sanitize-short test-sanitize sanitize-full
 sanitize-build: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXMAS_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target xmas2004-capture xmas_keep_modules
@@ -169,7 +179,6 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_TARGETS = fuzz_mesh fuzz_quadtree fuzz_extensions fuzz_music
 
-.PHONY: fuzz fuzz-build fuzz-short
 fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXMAS_FUZZ=ON -DXMAS_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
@@ -196,7 +205,6 @@ RELEASE_FLAGS = CXXFLAGS="$$($(BUILD_FLAG) CPPFLAGS) $$($(BUILD_FLAG) CXXFLAGS)"
 RELEASE_CMAKE = -DCMAKE_BUILD_TYPE=Release -DXMAS_TESTS=OFF
 RELEASE_PROGRAMS = --target xmas2004 xmas2004-capture
 
-.PHONY: release release-deps release-windows release-arm64 release-test release-test-long
 release-deps:
 	@sh scripts/install-deps --web --release --arm64
 

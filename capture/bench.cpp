@@ -1,6 +1,6 @@
 // bench.cpp -- frame timings per timeline entry, for --bench
 #include "capture/bench.h"
-#include "capture/common.h"
+#include "runtime/clock.h"
 #include "gfx/gl.h"
 #include "platform/platform.h"
 #include "runtime/timeline.h"
@@ -36,7 +36,7 @@ void bench_precalc_record(int step, double seconds) {
 
 void bench_frame_start(void) {
   if (bench_frames == 0) bench_precalc_rss_kb = process_resident_kb();
-  bench_frame_started = common_seconds();
+  bench_frame_started = clock_seconds_now();
   if (bench_frames == 0) bench_first_start = bench_frame_started;
 }
 
@@ -46,7 +46,7 @@ void bench_frame_entry(int entry_index) {
 
 void bench_frame_end(void) {
   glFinish();
-  bench_last_end = common_seconds();
+  bench_last_end = clock_seconds_now();
   if (bench_frames >= (long)bench_frame_ms.size()) return;
   bench_frame_ms[bench_frames] = (float)((bench_last_end - bench_frame_started) * 1000.0);
   bench_frame_rss_kb[bench_frames++] = process_resident_kb();

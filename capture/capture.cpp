@@ -6,7 +6,6 @@
 #include "capture/video.h"
 #include "runtime/demo.h"
 #include "runtime/frame.h"
-#include "runtime/music.h"
 #include "runtime/timeline.h"
 #include "gfx/extensions.h"
 #include "platform/platform.h"
@@ -31,33 +30,29 @@ static int capture_failure(const char *what) {
 static int capture_start(const CaptureOptions *options) {
   if (options->no_pbuffers) extensions_hide("WGL_ARB_pbuffer");
   window_set_hidden(1);
-  if (!demo_window_open(0)) return capture_failure(platform_last_error());
   int window_failed = 0;
-  const char *failed = demo_prepare(&window_failed);
+  const char *failed = demo_start(0, 1, &window_failed);
   if (failed != NULL) return capture_failure(failed);
   double step_seconds[CAPTURE_MAX_STEPS] = {0};
-  if (precalc_list->count > CAPTURE_MAX_STEPS || !demo_precalc(step_seconds))
-    return capture_failure("a precalc step failed");
+  if (precalc_list->count > CAPTURE_MAX_STEPS) return capture_failure("a precalc step failed");
+  failed = demo_start_offline(step_seconds);
+  if (failed != NULL) return capture_failure(failed);
   for (uint32_t step = 0; step < precalc_list->count; step++) bench_precalc_record((int)step, step_seconds[step]);
   if (capture_interrupted) return capture_failure("interrupted");
-  music_play();
   return 0;
 }
 
-// Frame k plays at start + floor(k * 1000 / fps); frame_ms and elapsed_ms follow from those
-// times exactly as the main loop derives them from its clock. 0 when every frame was handled.
+// Every frame of the options' range on the virtual clock; 0 when every frame was handled.
 static int capture_frames(const CaptureOptions *options) {
-  uint32_t start_ms = (uint32_t)options->start_ms, previous_ms = start_ms;
-  FrameState frame = frame_start(scene_at(timeline, start_ms), (int)start_ms);
-  for (long long k = 0;; k++) {
-    uint32_t music_ms = frame_virtual_ms(start_ms, k, options->fps);
+  VirtualRun run;
+  virtual_run_start(&run, timeline, (uint32_t)options->start_ms, options->fps);
+  for (;;) {
+    uint32_t music_ms = virtual_run_next_ms(&run);
     if (music_ms >= (uint32_t)options->end_ms || quit_flag) break;
     if (capture_interrupted) return capture_failure("interrupted");
-    frame_took(&frame, (int)(music_ms - previous_ms));
-    previous_ms = music_ms;
     sink_frame_start(options);
-    if (!frame_step(&frame, music_ms)) break;
-    int taken = sink_frame_take(options, (int)(frame.entry - timeline), music_ms);
+    if (!virtual_run_frame(&run)) break;
+    int taken = sink_frame_take(options, (int)(run.frame.entry - timeline), music_ms);
     if (taken == SINK_FAILED) return 1;
     window_swap();
     sink_frame_end(options);
@@ -83,6 +78,8 @@ int main(int argc, char **argv) {
     options_manual(stdout);
     return 0;
   }
+  // Nor this: the timeline's entries and the sheet's moments, one a line, for the tests and scripts.
+  if (argc == 2 && strcmp(argv[1], "--timeline") == 0) return sheet_timeline_print(stdout);
   CaptureOptions options;
   int bad = options_parse(argc, argv, &options);
   if (bad) return bad;

@@ -11,6 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The last entry with effects, the last a sheet can show: the one before the closing entry.
+#define SHEET_LAST_ENTRY_TEXT TIMELINE_TEXT(TIMELINE_LAST_SCENE)
+#define TIMELINE_LAST_SCENE 19
+static_assert(TIMELINE_LAST_SCENE == TIMELINE_SCENES - 1, "the last scene is the one before the closing entry");
+
 // The synopsis, each line as the usage text and the manual page show it.
 static const char *const synopsis[] = {
     "xmas2004-capture [--fps N] [--start MS] [--end MS] [--no-pbuffers]",
@@ -30,7 +35,7 @@ struct OptionHelp {
 static const OptionHelp option_help[] = {
     {"--fps", "N", "frames per second of music time, 1 to 1000 (default 60)"},
     {"--start", "MS", "the first moment rendered, in ms of music (default 0)"},
-    {"--end", "MS", "the moment the rendering stops before, in ms (default 222039, the closing entry)"},
+    {"--end", "MS", "the moment the rendering stops before, in ms (default " TIMELINE_TEXT(TIMELINE_END_MS) ", the closing entry)"},
     {"--png", "DIR", "writes each frame as DIR/MS.png, MS its moment; makes DIR and the folders above it when missing"},
     {"--at", "MS[,MS...]", "with --png, writes only the first frame at or after each moment, then stops; every frame from --start up to the last moment is still rendered, so that the effects that build on earlier frames look as in the demo"},
     {"--bench", "", "times every frame and each precalc step and prints the figures"},
@@ -39,7 +44,7 @@ static const OptionHelp option_help[] = {
     {"--scale", "N", "with --video, enlarges the frames N times (1 to 6), nearest-neighbour"},
     {"--lossless", "", "with --video to a .mkv file, encodes FFV1 and FLAC"},
     {"--sheet", "FILE.png", "writes a contact sheet: one frame of each timeline entry, each rendered from its entry's start"},
-    {"--sheet-entries", "E[,E...]", "with --sheet, only these entries (0 to 19), in this order"},
+    {"--sheet-entries", "E[,E...]", "with --sheet, only these entries (0 to " SHEET_LAST_ENTRY_TEXT "), in this order"},
     {"--sheet-offset", "MS", "with --sheet, each frame this many ms into its entry, in place of the sheet's own moments"},
     {"--no-pbuffers", "", "makes the render targets framebuffer objects, as where the window system has no pbuffers"},
 };
@@ -176,7 +181,7 @@ static int sheet_check(const CaptureOptions *options, const OptionsSeen *seen) {
   }
   if (seen->start || seen->end) return argument_error("--sheet chooses its own times; drop --start and --end", NULL);
   for (long entry : options->sheet_entries)
-    if (entry >= SHEET_ENTRY_COUNT) return argument_error("--sheet-entries takes entries 0 to 19", NULL);
+    if (entry >= TIMELINE_SCENES) return argument_error("--sheet-entries takes entries 0 to " SHEET_LAST_ENTRY_TEXT, NULL);
   if (!ends_with(options->sheet_path, ".png")) return argument_error("--sheet needs a file name ending in .png", options->sheet_path);
   if (!file_creatable(options->sheet_path)) return argument_error("cannot write", options->sheet_path);
   return 0;
@@ -299,7 +304,7 @@ int options_parse(int argc, char **argv, CaptureOptions *options) {
     i++;
   }
   if (options->mode == CAPTURE_SHEET && !seen.sheet_entries)
-    for (long entry = 0; entry < SHEET_ENTRY_COUNT; entry++) options->sheet_entries.push_back(entry);
+    for (long entry = 0; entry < TIMELINE_SCENES; entry++) options->sheet_entries.push_back(entry);
   int bad = range_check(options, &seen);
   if (!bad) bad = sheet_check(options, &seen);
   if (!bad) bad = video_check(options, &seen);

@@ -1,9 +1,10 @@
 // options.h -- the capture program's command line
 #pragma once
+#include "runtime/timeline.h"
 #include <stdio.h>
 #include <vector>
 
-enum { CAPTURE_WIDTH = 640, CAPTURE_HEIGHT = 480, TIMELINE_END_MS = 222039, SHEET_ENTRY_COUNT = 20 };
+enum { CAPTURE_WIDTH = 640, CAPTURE_HEIGHT = 480 };
 
 // What happens to the rendered frames.
 enum CaptureMode { CAPTURE_NONE, CAPTURE_PNG, CAPTURE_VIDEO, CAPTURE_BENCH, CAPTURE_SHEET, CAPTURE_FLASHES };

@@ -1,6 +1,6 @@
 // progress.cpp -- a progress line on stderr: frames done of total, frames per second, time left
 #include "capture/progress.h"
-#include "capture/common.h"
+#include "runtime/clock.h"
 #include <stdio.h>
 #include <unistd.h>
 
@@ -11,7 +11,7 @@ static double progress_started, progress_shown;
 void progress_start(long total) {
   progress_total = total;
   progress_on_terminal = isatty(2);
-  progress_started = progress_shown = common_seconds();
+  progress_started = progress_shown = clock_seconds_now();
 }
 
 static void progress_print(long done, double now) {
@@ -26,12 +26,12 @@ static void progress_print(long done, double now) {
 }
 
 void progress_update(long done) {
-  double now = common_seconds();
+  double now = clock_seconds_now();
   double every = progress_on_terminal ? 0.25 : 5.0;
   if (now - progress_shown >= every) progress_print(done, now);
 }
 
 void progress_finish(long done) {
-  progress_print(done, common_seconds());
+  progress_print(done, clock_seconds_now());
   if (progress_on_terminal) fputc('\n', stderr);
 }

@@ -1,6 +1,7 @@
 // sheet.cpp -- the contact sheet: thumbnails of one frame per timeline entry, labelled, as one PNG
 #include "capture/sheet.h"
-#include "capture/common.h"
+#include "runtime/clock.h"
+#include "platform/platform.h"
 #include "capture/png_write.h"
 #include "assets/assets.h"
 #include "runtime/arena.h"
@@ -24,7 +25,7 @@ enum {
 // Milliseconds into each entry at which its frame is taken, picked by looking at the frames:
 // the shell scenes once their title and colour have come up, the city where the street shows
 // best, the orbit's logo between two hits, the scroller with a full column of text.
-static const int sheet_offsets_ms[SHEET_ENTRY_COUNT] = {
+static const int sheet_offsets_ms[] = {
   6000,   //  0 particles, flag, flash words
   5000,   //  1 shell with its title, after the fade-in
   8000,   //  2 particles, flag
@@ -46,6 +47,7 @@ static const int sheet_offsets_ms[SHEET_ENTRY_COUNT] = {
   5000,   // 18 orbit, logo between hits
   12000,  // 19 end scroller, the column full of text
 };
+static_assert(sizeof sheet_offsets_ms / sizeof sheet_offsets_ms[0] == TIMELINE_SCENES, "a moment for every entry with effects");
 
 static const unsigned char sheet_background[3] = {20, 20, 24};
 static const unsigned char sheet_ink[3] = {235, 235, 235};
@@ -55,7 +57,7 @@ struct Sheet {
   int width, height, columns;
 };
 
-static uint32_t sheet_starts[SHEET_ENTRY_COUNT + 1];  // each entry's start, and the closing entry's
+static uint32_t sheet_starts[TIMELINE_SCENES + 1];  // each entry's start, and the closing entry's
 static Sheet sheet_grid;  // the sheet being filled
 
 static int sheet_error(const char *what, int code) {
@@ -68,7 +70,7 @@ static int sheet_read_starts(void) {
   if (!arena_init()) return 0;
   const SceneEntry *built = timeline_build();
   if (built != NULL)
-    for (int entry = 0; entry <= SHEET_ENTRY_COUNT; entry++) sheet_starts[entry] = built[entry].start_ms;
+    for (int entry = 0; entry <= TIMELINE_SCENES; entry++) sheet_starts[entry] = built[entry].start_ms;
   arena_release();
   return built != NULL;
 }
@@ -133,6 +135,14 @@ static int sheet_check_offsets(const CaptureOptions *options) {
   return 0;
 }
 
+int sheet_timeline_print(FILE *out) {
+  if (!sheet_read_starts()) return sheet_error("cannot build the timeline", 1);
+  for (int entry = 0; entry < TIMELINE_SCENES; entry++)
+    fprintf(out, "%d %u %d\n", entry, (unsigned)sheet_starts[entry], sheet_offsets_ms[entry]);
+  fprintf(out, "%d %u closing\n", TIMELINE_SCENES, (unsigned)sheet_starts[TIMELINE_SCENES]);
+  return 0;
+}
+
 int sheet_open(const CaptureOptions *options) {
   if (!sheet_read_starts()) return sheet_error("cannot build the timeline", 1);
   int bad = sheet_check_offsets(options);
@@ -149,8 +159,8 @@ void sheet_add(const CaptureOptions *options, int cell, const unsigned char *fra
 
 int sheet_write(const char *path) {
   char temp[PATH_MAX];
-  if (!common_temp_beside(path, temp, sizeof temp)) return sheet_error("cannot make a temporary file beside the sheet", 1);
-  if (png_write(temp, sheet_grid.rgb.data(), sheet_grid.width, sheet_grid.height, 3, 0) && common_rename_over(temp, path)) return 0;
+  if (!file_temp_beside(path, temp, sizeof temp)) return sheet_error("cannot make a temporary file beside the sheet", 1);
+  if (png_write(temp, sheet_grid.rgb.data(), sheet_grid.width, sheet_grid.height, 3, 0) && file_rename_over(temp, path)) return 0;
   unlink(temp);
   return sheet_error("cannot write the sheet", 1);
 }

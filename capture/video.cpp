@@ -1,6 +1,6 @@
 // video.cpp -- the video pipe: raw frames into ffmpeg, muxed with the soundtrack cut to the range
 #include "capture/video.h"
-#include "capture/common.h"
+#include "runtime/clock.h"
 #include "capture/progress.h"
 #include "assets/assets.h"
 #include "platform/platform.h"
@@ -124,7 +124,7 @@ static void video_args_build(VideoArgs *args, const VideoContainer *container, c
 
 // A hidden file beside the video holding the embedded soundtrack, for ffmpeg; 1 when written.
 static int video_music_file(const char *path) {
-  if (!common_temp_beside(path, video_music, sizeof video_music)) return 0;
+  if (!file_temp_beside(path, video_music, sizeof video_music)) return 0;
   FILE *file = fopen(video_music, "wb");
   size_t wrote = file != NULL ? fwrite(music_data, 1, music_data_size, file) : 0;
   if (file != NULL && fclose(file) == 0 && wrote == music_data_size) return 1;
@@ -151,7 +151,7 @@ int video_open(const CaptureOptions *options) {
   video_done = 0;
   video_broken = 0;
   if (!video_music_file(path)) return video_fail("cannot hold the soundtrack for ffmpeg beside the video", errno);
-  if (!common_temp_beside(path, video_temp, sizeof video_temp)) {
+  if (!file_temp_beside(path, video_temp, sizeof video_temp)) {
     remove(video_music);
     return video_fail("cannot make a temporary file beside the video", errno);
   }
@@ -178,7 +178,7 @@ int video_close(int rendered) {
   int status = video_pipe != NULL ? process_pipe_close(video_pipe) : -1;
   video_pipe = NULL;
   remove(video_music);
-  if (rendered && status == 0 && common_rename_over(video_temp, video_path)) {
+  if (rendered && status == 0 && file_rename_over(video_temp, video_path)) {
     progress_finish(video_done);
     return 1;
   }

@@ -1,5 +1,5 @@
 // fuzz_music.cpp -- opening and decoding an Ogg Vorbis stream from an arbitrary memory block
-#include "platform/music_decoder.h"
+#include "platform/desktop/music_decoder.h"
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>

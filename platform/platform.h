@@ -1,7 +1,9 @@
 // platform.h -- the short contract between the demo and the machine: window, events, clock, sound
 //
-// Each system implements it in a folder of its own (linux/, win32/, web/); what several systems
-// share sits beside this file. The desktop's part at the end is not in the browser build.
+// Each system implements it in a folder of its own (linux/, win32/, web/); what every system
+// shares sits beside this file, what the two desktops share in desktop/, and null/ is the system
+// with no window, a silent sound and no pbuffers, where a new port can start. The desktop's part
+// at the end is not in the browser build.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -44,15 +46,15 @@ int gl_buffer_make_current(GlBuffer buffer);   // its context draws into it from
 int gl_buffer_bind_image(GlBuffer buffer);     // its image to the texture bound now; 1 when bound
 int gl_buffer_release_image(GlBuffer buffer);  // 1 when its image is no longer bound
 
-// --- clock ---
-int clock_counter(int64_t *count);        // monotonic high-resolution counter
-int clock_counter_frequency(int64_t *hz);
-void clock_yield(void);                   // give up the rest of the time slice
-void clock_sleep_ms(int ms);
+// --- the timer: the system's counter and its waits (the run's frame clock is runtime/clock.h) ---
+int timer_count(int64_t *count);  // monotonic high-resolution counter
+int timer_frequency(int64_t *hz);
+void timer_yield(void);           // give up the rest of the time slice
+void timer_sleep_ms(int ms);
 // Sleeps on the system's finest timer for most of `seconds`, waking early by about what that
 // timer may oversleep, so that yields finish the wait on time; returns at once where the system
 // paces the frames itself.
-void clock_nap(double seconds);
+void timer_nap(double seconds);
 
 // --- sound: one Ogg Vorbis stream played once from memory ---
 typedef struct SoundStream SoundStream;
@@ -80,6 +82,11 @@ long process_peak_resident_kb(void);  // the most it has been; 0 when it cannot 
 // Makes the folder `path` and every folder above it that is missing; 1 once it is there.
 int directory_make(const char *path);
 int directory_remove(const char *path);  // an empty folder; 1 when removed
+// Makes an empty hidden file in the folder of `path`, named into `temp`, for an output that
+// takes the name `path` only once it is complete; 1 when made.
+int file_temp_beside(const char *path, char *temp, int temp_size);
+// Gives `from` the name `to`, in place of a file of that name; 1 when done.
+int file_rename_over(const char *from, const char *to);
 
 // This program's own file run again with `arguments` (null-terminated, without the program's
 // name), waited for; its exit code, -1 when it could not be started or did not exit normally.

@@ -12,7 +12,7 @@ void window_extensions_pretend(const char *list);
 // The swap interval in effect for the current context, as the window system's library reports it.
 int window_swap_interval(void);
 
-// The silent output (sound_virtual.cpp): the position it reports from now on.
-void sound_virtual_set_ms(uint32_t ms);
+// The silent output (null/null_snd.cpp): the position it reports from now on.
+void null_sound_set_ms(uint32_t ms);
 // The buffer SDL's sound device is asked for, in frames, from the next sound_init on.
 void sound_sdl_buffer_want(int frames);

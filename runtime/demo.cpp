@@ -1,6 +1,7 @@
 // demo.cpp -- a run of the demo in any loop: its window and tables, the viewer's close and Esc, the precalc without a loading screen, its shutdown
 #include "runtime/demo.h"
 #include "runtime/arena.h"
+#include "runtime/clock.h"
 #include "runtime/music.h"
 #include "runtime/timeline.h"
 #include "gfx/extensions.h"
@@ -12,12 +13,12 @@ int quit_flag;
 
 static const char *const window_title = "we are gzrm44tokqlwe";
 
-int demo_window_open(int fullscreen) {
+static int demo_window_open(int fullscreen) {
   window_class_register();
   return window_create(640, 480, 32, fullscreen, window_title);
 }
 
-const char *demo_prepare(int *window_failed) {
+static const char *demo_prepare(int *window_failed) {
   *window_failed = 1;
   if (!rtt_init()) return "raaaaa";
   if (!has_gl_extension("GL_ARB_texture_cube_map")) return "extension missing -> abort (haha)";
@@ -29,24 +30,31 @@ const char *demo_prepare(int *window_failed) {
   return NULL;
 }
 
+const char *demo_start(int fullscreen, int window_error_said, int *window_failed) {
+  if (!demo_window_open(fullscreen) && window_error_said) {
+    *window_failed = 1;
+    return platform_last_error();
+  }
+  return demo_prepare(window_failed);
+}
+
+const char *demo_start_offline(double *step_seconds) {
+  if (!demo_precalc(step_seconds)) return "a precalc step failed";
+  music_play();
+  return NULL;
+}
+
 void demo_pump(void) {
   if (!window_pump_messages()) return;
   quit_flag = 1;
   music_stop();
 }
 
-static double demo_seconds(void) {
-  int64_t count = 0, hz = 1;
-  clock_counter(&count);
-  clock_counter_frequency(&hz);
-  return (double)count / (double)hz;
-}
-
 int demo_precalc(double *step_seconds) {
   for (uint32_t step = 0; step < precalc_list->count; step++) {
-    double started = demo_seconds();
+    double started = clock_seconds_now();
     if (!precalc_list->steps[step]()) return 0;
-    if (step_seconds != NULL) step_seconds[step] = demo_seconds() - started;
+    if (step_seconds != NULL) step_seconds[step] = clock_seconds_now() - started;
   }
   return 1;
 }

@@ -3,13 +3,17 @@
 
 extern int quit_flag;  // set on close, Esc or a failed precalc step; never cleared
 
-// The window system taken up and the demo's 640x480 window made, asked full screen or not;
-// window_create's answer (1 when made).
-int demo_window_open(int fullscreen);
-// Everything a run needs once its window is open: render targets, the extension the scenes need,
-// the arena, the precalc list, the timeline and the font. Null when all is ready, else what
-// failed; `window_failed` is 1 when the window's GL was not up to it.
-const char *demo_prepare(int *window_failed);
+// The start every program makes: the window system taken up, the demo's 640x480 window made
+// (asked full screen or not), then what every run needs: render targets, the extension the
+// scenes need, the arena, the precalc list, the timeline and the font. Null when all is ready,
+// else the line that says what failed; `window_failed` is then 1 when the window or its GL was
+// not up to it. A window that could not be made is said in the window system's own words where
+// `window_error_said`, else it shows as the render targets' failure.
+const char *demo_start(int fullscreen, int window_error_said, int *window_failed);
+// What the programs that play without a loading screen do next (the capture program, the page's
+// frame modes): every precalc step (as demo_precalc), then the music started. Null when all
+// worked, else the line that says what failed.
+const char *demo_start_offline(double *step_seconds);
 // The window's events: a close or an Esc sets quit_flag, and what plays stops being heard at once.
 void demo_pump(void);
 // Every precalc step in list order, without the loading screen, each one's time in seconds kept

@@ -2,16 +2,11 @@
 #include "runtime/driver.h"
 #include "runtime/clock.h"
 #include "runtime/demo.h"
-#include "runtime/frame.h"
-#include "runtime/loading.h"
-#include "runtime/music.h"
 #include "runtime/prompt.h"
-#include "runtime/test_hooks.h"
+#include "runtime/run.h"
 #include "platform/platform.h"
 
 double frame_period;
-void (*main_loop_frame_hook)(uint32_t music_ms);
-void (*main_loop_shown_hook)(void);
 
 static const char *const failure_caption = "CRRRRAPPPP!!";
 
@@ -24,35 +19,28 @@ double frame_period_for(double refresh_hz) {
 // Waits until one period has passed since the last mark: asleep for most of it, then yielding,
 // so the next frame starts within a fraction of a millisecond of the period's end.
 static void frame_pace(void) {
-  clock_nap(frame_period - clock_since_mark());
-  while (clock_since_mark() <= frame_period) clock_yield();
+  timer_nap(frame_period - clock_since_mark());
+  while (clock_since_mark() <= frame_period) timer_yield();
 }
 
-void main_loop(const SceneEntry *first) {
-  FrameState frame = frame_start(first, 0);
-  while (!quit_flag && frame.entry->effect_count != 0) {
-    demo_pump();
-    uint32_t music_ms = music_position_ms();
-    if (main_loop_frame_hook) main_loop_frame_hook(music_ms);
-    frame_step(&frame, music_ms);
-    window_swap();
-    if (main_loop_shown_hook) main_loop_shown_hook();
-    frame_pace();
-    clock_mark();
-    frame_took(&frame, frame_ms_from_seconds(clock_last_frame()));
+// What the desktop does between two frames of the run: the loading screen's frames follow each
+// other at the swap's pace, the pause looks again every few milliseconds, the playing frames
+// are paced to one refresh.
+static void driver_wait(void) {
+  if (run_phase() == RUN_PAUSE) timer_sleep_ms(5);
+  if (run_phase() == RUN_PLAYING) frame_pace();
+}
+
+static void driver_loop(void) {
+  while (run_frame()) {
+    driver_wait();
+    run_frame_end(0);
   }
 }
 
-// The pause between the loading screen and the music; the window still answers its close box.
-static void startup_pause(int ms) {
-  int64_t hz = 1, start = 0, now = 0;
-  clock_counter_frequency(&hz);
-  clock_counter(&start);
-  do {
-    demo_pump();
-    clock_sleep_ms(5);
-    clock_counter(&now);
-  } while (now - start < hz * ms / 1000);
+void main_loop(const SceneEntry *first) {
+  run_start_playing(first);
+  driver_loop();
 }
 
 static int start_failure(const char *text) {
@@ -75,22 +63,14 @@ static int prepare_failed(const char *what) {
 }
 
 int demo_run(int fullscreen) {
-  demo_window_open(fullscreen);
   int window_failed = 0;
-  const char *failed = demo_prepare(&window_failed);
+  const char *failed = demo_start(fullscreen, 0, &window_failed);
   if (failed != NULL) return window_failed ? start_failure(failed) : prepare_failed(failed);
   frame_period = frame_period_for(refresh_rate);
-  int loaded = 1;
-  if (!quit_flag) loaded = loading_run(precalc_list);
-  if (!quit_flag) startup_pause(500);  // Esc during the loading ends it there
-  if (!quit_flag) {
-    music_play();
-    demo_pump();  // a close or an Esc while the sound was being chosen ends the run here
-    clock_start();
-    main_loop(timeline);
-  }
+  run_start(precalc_list);
+  driver_loop();
   demo_close();
-  if (!loaded) return startup_step_failed("a precalc step failed");
+  if (!run_succeeded()) return startup_step_failed("a precalc step failed");
   return 0;
 }
 

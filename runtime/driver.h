@@ -9,5 +9,6 @@ int demo_main(void);  // the whole run; the process's exit code
 int demo_run(int fullscreen);
 
 double frame_period_for(double refresh_hz);  // one refresh, at least 60 Hz
-// Plays from `first` until the closing entry or quit_flag, paced to frame_period.
+// Plays from `first`, its music started and its clock at the first mark, until the closing entry
+// or quit_flag, paced to frame_period.
 void main_loop(const SceneEntry *first);

@@ -21,3 +21,20 @@ void frame_took(FrameState *frame, int frame_ms);
 int frame_ms_from_seconds(double seconds);  // whole milliseconds, truncated
 // Frame k of a run on the virtual clock at `fps` from `start_ms`: start + floor(k * 1000 / fps).
 uint32_t frame_virtual_ms(uint32_t start_ms, long long k, int fps);
+
+// A run on the virtual clock, for the programs that render frames at set moments (the capture
+// program, the page's frame modes): frame_ms and elapsed_ms follow from the frames' moments
+// exactly as a live loop derives them from its clock.
+struct VirtualRun {
+  FrameState frame;
+  uint32_t start_ms;     // the first frame's moment
+  uint32_t previous_ms;  // the last frame's moment
+  long long frames;      // frames run so far
+  int fps;
+};
+
+// A run from the entry holding `start_ms`, its elapsed time that moment (as if played from 0).
+void virtual_run_start(VirtualRun *run, const SceneEntry *first, uint32_t start_ms, int fps);
+uint32_t virtual_run_next_ms(const VirtualRun *run);  // the next frame's moment
+// The next frame at its moment, as frame_step; the caller swaps.
+int virtual_run_frame(VirtualRun *run);

@@ -7,13 +7,14 @@
 #include "content/quadtree.h"
 #include "scenes/particles.h"
 #include "scenes/feedback.h"
-#include "scenes/pictures.h"
+#include "scenes/quadtree_scenes.h"
 #include "scenes/noise_overlay.h"
 #include "scenes/shell.h"
 #include "scenes/orbit.h"
 #include "scenes/city.h"
 #include "scenes/fade_bars.h"
 #include "scenes/flash.h"
+#include "scenes/picture_tiles.h"
 #include "scenes/scroller.h"
 
 #define F(fn) ((intptr_t)(fn))
@@ -37,7 +38,7 @@ static const intptr_t precalc_table[] = {
 
 // The entry count, then each entry as start_ms, effect count, effects in call order.
 static const intptr_t scene_table[] = {
-    21,
+    TIMELINE_ENTRIES,
     0,      7, F(fx_clear), F(fx_particles), F(fx_flag), F(fx_bars), F(fx_feedback_16), F(fx_flash_words), F(fx_swing_picture),
     9737,   4, F(fx_noise), F(fx_shell), F(fx_fade_in), F(fx_swing_picture),
     18506,  6, F(fx_clear), F(fx_particles), F(fx_flag), F(fx_bars), F(fx_feedback_16), F(fx_swing_picture),
@@ -58,7 +59,7 @@ static const intptr_t scene_table[] = {
     154918, 5, F(fx_clear), F(fx_particles), F(fx_flag), F(fx_bars), F(fx_feedback_16),
     156714, 4, F(fx_clear), F(fx_orbit), F(fx_bars), F(fx_feedback_16),
     169755, 1, F(fx_scroller),
-    222039, 0,  // the closing entry
+    TIMELINE_END_MS, 0,  // the closing entry
 };
 
 PrecalcList *precalc_list_build(void) {

@@ -2,6 +2,14 @@
 #pragma once
 #include <stdint.h>
 
+// The timeline's shape, as its table lays it out: the entries (the closing one among them) and
+// the moment the closing entry starts, where the demo ends. Macros, so that texts can name them.
+#define TIMELINE_ENTRIES 21
+#define TIMELINE_END_MS 222039
+#define TIMELINE_TEXT(number) TIMELINE_TEXT_OF(number)
+#define TIMELINE_TEXT_OF(number) #number
+enum { TIMELINE_SCENES = TIMELINE_ENTRIES - 1 };  // the entries with effects, all but the closing one
+
 // An effect: called every frame while its timeline entry is current. `reserved` is always 0.
 typedef void (*EffectFn)(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms);
 // A precalc step: nonzero on success.

@@ -63,6 +63,8 @@ int city_build(void) {
     float w = city_rand() * 8.0f + 4.0f;
     city_block_compile(box_lists + i, w, h);
   }
+  // The orbit scene's one texture: the city hands its hit frames to the orbit, which has no
+  // precalc step of its own.
   gift_texture_build();
   return 1;
 }

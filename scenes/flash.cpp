@@ -4,7 +4,7 @@
 #include "gfx/gl.h"
 #include "gfx/text.h"
 #include "gfx/tiles.h"
-#include "scenes/scroller.h"
+#include "scenes/picture_tiles.h"
 #include "sync/sync.h"
 #include "runtime/trig.h"
 #include <math.h>

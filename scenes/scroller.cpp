@@ -1,10 +1,10 @@
 // scroller.cpp -- end scroller: credits and greetings rising over the photograph
 #include "scenes/scroller.h"
 #include "gfx/screen.h"
-#include "assets/assets.h"
 #include "gfx/gl.h"
 #include "gfx/text.h"
 #include "gfx/tiles.h"
+#include "scenes/picture_tiles.h"
 
 static const char B[] = " ";  // a blank row
 
@@ -107,8 +107,6 @@ static const char *const scroll_text[SCROLL_ROWS] = {
   B, B, B, B, B, B, B, B, B, B, B, B, B, B,                       // 143-156
 };
 
-unsigned *photo_tiles, *picture_tiles, *logo_tiles;
-
 static ScrollState scroller = {{0}, 0.0f, 0, 0, 1.0f};
 
 const char *scroller_text(int row) { return scroll_text[row]; }
@@ -122,18 +120,7 @@ void scroller_start(ScrollState *s) {
   s->scroll_fade_alpha = 1.0f;
 }
 
-int pictures_load(void) {
-  scroller_start(&scroller);
-  glEnable(GL_TEXTURE_2D);
-  photo_tiles = tiles_create(photo_image, 640, 480, GL_RGB);
-  if (photo_tiles == 0) return 0;
-  picture_tiles = tiles_create(face_image, 128, 128, GL_RGB);
-  if (picture_tiles == 0) return 0;
-  logo_tiles = tiles_create(logo_image, 320, 32, GL_LUMINANCE);
-  if (logo_tiles == 0) return 0;
-  glDisable(GL_TEXTURE_2D);
-  return 1;
-}
+void scroller_reset(void) { scroller_start(&scroller); }
 
 static void scroller_fade(ScrollState *s, float dt, int music_ms) {
   if (s->scroll_fade_state == 0) {

@@ -16,14 +16,12 @@ struct ScrollState {
   float scroll_fade_alpha;                 // opacity of the black fade quad
 };
 
-// The tile sets made by pictures_load: the photograph, the face and the logo.
-extern unsigned *photo_tiles, *picture_tiles, *logo_tiles;
-
-int pictures_load(void);
 void fx_scroller(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms);
 
 // Text of a row of the table, for rows 0 to SCROLL_ROWS - 1.
 const char *scroller_text(int row);
+// Puts the effect's own column at its starting values (pictures_load does, once, before the run).
+void scroller_reset(void);
 // Puts s at the scroller's starting values: all slots empty but a blank in slot 24, fading in.
 void scroller_start(ScrollState *s);
 // Moves the column and the fades on by dt seconds at music time music_ms; returns how many

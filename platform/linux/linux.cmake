@@ -22,12 +22,12 @@ add_library(xmas_platform STATIC
   platform/linux/linux_files.cpp
   platform/linux/linux_process.cpp
   platform/linux/linux_vorbis.cpp
-  platform/sound_stream.cpp
-  platform/sound_clock.cpp
-  platform/letterbox.cpp
-  platform/frame_lead.cpp
+  platform/desktop/sound_stream.cpp
+  platform/desktop/sound_clock.cpp
+  platform/desktop/letterbox.cpp
+  platform/desktop/frame_lead.cpp
   platform/window_gl.cpp
-  platform/no_pbuffers.cpp)
+  platform/null/null_pbuffers.cpp)
 target_include_directories(xmas_platform PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(xmas_platform PUBLIC PkgConfig::SDL2 PkgConfig::VORBISFILE OpenGL::GL ${CMAKE_DL_LIBS})
 
@@ -41,15 +41,15 @@ add_library(xmas_sound_device OBJECT platform/linux/linux_snd.cpp platform/linux
   platform/linux/linux_snd_pipewire.cpp platform/linux/linux_rtkit.cpp)
 target_include_directories(xmas_sound_device PRIVATE ${DBUS_INCLUDE_DIRS})
 target_link_libraries(xmas_sound_device PUBLIC xmas_platform PkgConfig::PULSE PkgConfig::PIPEWIRE ${CMAKE_DL_LIBS})
-add_library(xmas_sound_virtual OBJECT platform/sound_virtual.cpp)
-target_link_libraries(xmas_sound_virtual PUBLIC xmas_platform)
+add_library(xmas_sound_null OBJECT platform/null/null_snd.cpp)
+target_link_libraries(xmas_sound_null PUBLIC xmas_platform)
 
 add_executable(xmas2004 platform/linux/linux_main.cpp)
 target_link_libraries(xmas2004 xmas_core xmas_sound_device)
 
 add_executable(xmas2004-capture ${XMAS_CAPTURE_SOURCES})
 target_include_directories(xmas2004-capture SYSTEM PRIVATE ${XMAS_STB_INCLUDE})
-target_link_libraries(xmas2004-capture xmas_core xmas_sound_virtual)
+target_link_libraries(xmas2004-capture xmas_core xmas_sound_null)
 
 # The portable folder's build: see the file.
 option(XMAS_PORTABLE "Link SDL2, Vorbis and the C++ runtime in; open the sound libraries at run time" OFF)

@@ -4,21 +4,21 @@
 #include <sched.h>
 #include <time.h>
 
-int clock_counter(int64_t *count) {
+int timer_count(int64_t *count) {
   struct timespec now;
   if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
   *count = (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;
   return 1;
 }
 
-int clock_counter_frequency(int64_t *hz) {
+int timer_frequency(int64_t *hz) {
   *hz = 1000000000;
   return 1;
 }
 
-void clock_yield(void) { sched_yield(); }
+void timer_yield(void) { sched_yield(); }
 
-void clock_sleep_ms(int ms) {
+void timer_sleep_ms(int ms) {
   struct timespec wait = {ms / 1000, (long)(ms % 1000) * 1000000};
   while (nanosleep(&wait, &wait) != 0) {
   }
@@ -28,7 +28,7 @@ void clock_sleep_ms(int ms) {
 // little scheduling after it; a quarter of a millisecond covers both on a busy machine.
 static const double nap_early_seconds = 0.00025;
 
-void clock_nap(double seconds) {
+void timer_nap(double seconds) {
   if (!(seconds > nap_early_seconds)) return;
   struct timespec until;
   if (clock_gettime(CLOCK_MONOTONIC, &until) != 0) return;

@@ -1,8 +1,10 @@
-// linux_files.cpp -- folders for the capture program's outputs
+// linux_files.cpp -- folders, temporary files and renames for the capture program's outputs
 #include "platform/platform.h"
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,3 +28,19 @@ int directory_make(const char *path) {
 }
 
 int directory_remove(const char *path) { return rmdir(path) == 0; }
+
+int file_temp_beside(const char *path, char *temp, int temp_size) {
+  const char *slash = strrchr(path, '/');
+  int directory_length = slash ? (int)(slash - path + 1) : 0;
+  const char *name = slash ? slash + 1 : path;
+  if (snprintf(temp, temp_size, "%.*s.%s.XXXXXX", directory_length, path, name) >= temp_size) return 0;
+  int fd = mkstemp(temp);
+  if (fd < 0) return 0;
+  close(fd);
+  mode_t mask = umask(0);
+  umask(mask);
+  chmod(temp, 0666 & ~mask);  // the finished file gets the usual permissions, not mkstemp's
+  return 1;
+}
+
+int file_rename_over(const char *from, const char *to) { return rename(from, to) == 0; }

@@ -1,5 +1,5 @@
 // linux_presented.cpp -- when a Wayland compositor put each of the window's frames on the screen, from its presentation reports
-#include "platform/frame_lead.h"
+#include "platform/desktop/frame_lead.h"
 #include "platform/linux/linux_local.h"
 #include <dlfcn.h>
 #include <string.h>

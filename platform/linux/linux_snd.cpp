@@ -1,10 +1,10 @@
 // linux_snd.cpp -- plays the music through the sound server's own stream, an SDL device, or silently on the clock
 #include "platform/linux/linux_local.h"
-#include "platform/music_decoder.h"
+#include "platform/desktop/music_decoder.h"
 #include "platform/platform.h"
 #include "platform/platform_test.h"
-#include "platform/sound_backend.h"
-#include "platform/sound_clock.h"
+#include "platform/desktop/sound_backend.h"
+#include "platform/desktop/sound_clock.h"
 #include <atomic>
 #include <mutex>
 #include <stdio.h>
@@ -149,7 +149,7 @@ static void sound_choice_wait(void) {
       }
     }
     quit = linux_window_events();
-    clock_sleep_ms(5);
+    timer_sleep_ms(5);
   }
   sound_backend = sound_choice_given_up ? SOUND_SILENT : sound_choice;
   if (!sound_choice_given_up && sound_backend == SOUND_SILENT)

@@ -1,6 +1,6 @@
 // linux_snd_pipewire.cpp -- plays the music through a PipeWire stream, whose graph clock says what is heard
 #include "platform/linux/linux_local.h"
-#include "platform/sound_backend.h"
+#include "platform/desktop/sound_backend.h"
 #include <errno.h>
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>

@@ -1,6 +1,6 @@
 // linux_snd_pulse.cpp -- plays the music through a PulseAudio-protocol server's playback stream, whose own time is what is heard
 #include "platform/linux/linux_local.h"
-#include "platform/sound_backend.h"
+#include "platform/desktop/sound_backend.h"
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
 #include <string.h>

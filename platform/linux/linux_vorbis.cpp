@@ -1,5 +1,5 @@
 // linux_vorbis.cpp -- the soundtrack decoded out of memory by libvorbisfile
-#include "platform/music_decoder.h"
+#include "platform/desktop/music_decoder.h"
 #include <vorbis/vorbisfile.h>
 #include <stdio.h>
 #include <stdlib.h>

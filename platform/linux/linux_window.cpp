@@ -1,6 +1,6 @@
 // linux_window.cpp -- the start prompt, message boxes, the window, its GL contexts and the event pump, through SDL on X11 or Wayland
-#include "platform/frame_lead.h"
-#include "platform/letterbox.h"
+#include "platform/desktop/frame_lead.h"
+#include "platform/desktop/letterbox.h"
 #include "platform/linux/linux_local.h"
 #include "platform/platform.h"
 #include "platform/platform_test.h"

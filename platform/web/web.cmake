@@ -14,7 +14,7 @@ add_library(xmas_platform STATIC
   platform/web/web_clock.cpp
   platform/web/web_snd.cpp
   platform/window_gl.cpp
-  platform/no_pbuffers.cpp)
+  platform/null/null_pbuffers.cpp)
 target_include_directories(xmas_platform PUBLIC ${CMAKE_SOURCE_DIR})
 
 # The demo itself over it, without the desktop's start question and main loop: the browser
@@ -43,10 +43,3 @@ add_custom_command(TARGET demo POST_BUILD
 foreach(file index.html page.css page.js launch.js audio.js)
   configure_file(${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
 endforeach()
-
-# The fixed-function layer's test page, drawn from the same calls as the native reference.
-add_executable(ff_cases tests/ff/ff_cases_web.cpp tests/ff/ff_cases.cpp)
-target_link_libraries(ff_cases xmas_core)
-target_link_options(ff_cases PRIVATE ${XMAS_WEB_LINK_OPTIONS})
-set_target_properties(ff_cases PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-configure_file(${CMAKE_SOURCE_DIR}/tests/ff/ff_cases.html ${CMAKE_BINARY_DIR}/tests/ff_cases.html COPYONLY)

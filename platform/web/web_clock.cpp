@@ -2,16 +2,16 @@
 #include "platform/platform.h"
 #include <emscripten/emscripten.h>
 
-int clock_counter(int64_t *count) {
+int timer_count(int64_t *count) {
   *count = (int64_t)(emscripten_get_now() * 1000.0);
   return 1;
 }
 
-int clock_counter_frequency(int64_t *hz) {
+int timer_frequency(int64_t *hz) {
   *hz = 1000000;
   return 1;
 }
 
-void clock_yield(void) {}         // the browser paces the frames
-void clock_sleep_ms(int ms) {}    // nothing may block the page
-void clock_nap(double seconds) {}
+void timer_yield(void) {}         // the browser paces the frames
+void timer_sleep_ms(int ms) {}    // nothing may block the page
+void timer_nap(double seconds) {}

@@ -13,27 +13,17 @@
 #include "platform/web/web_local.h"
 #include "runtime/demo.h"
 #include "runtime/frame.h"
-#include "runtime/music.h"
 #include <emscripten/emscripten.h>
 #include <stdio.h>
 
-enum { WEB_WIDTH = 640, WEB_HEIGHT = 480, WEB_FRAME_MS_BUDGET = 40, WEB_ENTRIES = 21 };
+enum { WEB_WIDTH = 640, WEB_HEIGHT = 480, WEB_FRAME_MS_BUDGET = 40 };
 
-// The frame loop's place on the virtual clock.
-struct WebRun {
-  FrameState frame;
-  long long frames;      // frames rendered so far
-  uint32_t start_ms;     // where the virtual clock started
-  uint32_t previous_ms;  // the previous frame's music time
-  int fps;
-};
-
-static WebRun run;
+static VirtualRun run;
 static long web_at_ms = -1;  // the frame mode's wanted time; -1 when playing live
 static int web_bench;
 static long web_bench_end_ms;
-static double bench_seconds[WEB_ENTRIES], bench_layer_seconds[WEB_ENTRIES];
-static int bench_frames[WEB_ENTRIES];
+static double bench_seconds[TIMELINE_ENTRIES], bench_layer_seconds[TIMELINE_ENTRIES];
+static int bench_frames[TIMELINE_ENTRIES];
 
 static long web_query_number(const char *name) {
   return EM_ASM_INT({
@@ -50,42 +40,29 @@ static int web_failure(const char *what) {
 
 // The same start-up as the capture program's: window, buffers, tables, every precalc step.
 static int web_start(void) {
-  if (!demo_window_open(0)) return web_failure(platform_last_error());
   int window_failed = 0;
-  const char *failed = demo_prepare(&window_failed);
-  if (failed != NULL) return web_failure(failed);
-  if (!demo_precalc(NULL)) return web_failure("a precalc step failed");
-  music_play();
-  return 0;
+  const char *failed = demo_start(0, 1, &window_failed);
+  if (failed == NULL) failed = demo_start_offline(NULL);
+  return failed != NULL ? web_failure(failed) : 0;
 }
 
 static void web_run_enter(uint32_t music_ms, int fps) {
-  run.frame = frame_start(scene_at(timeline, music_ms), (int)music_ms);
+  virtual_run_start(&run, timeline, music_ms, fps);
   EM_ASM({ window.entryStartMs = $0; }, (int)run.frame.entry->start_ms);
-  run.start_ms = music_ms;
-  run.previous_ms = music_ms;
-  run.frames = 0;
-  run.fps = fps;
 }
 
-// Renders one frame at `music_ms` of the virtual clock, with frame_ms and elapsed_ms derived from
-// the frame times as the capture program derives them.
-static void web_frame_at(uint32_t music_ms) {
-  frame_took(&run.frame, (int)(music_ms - run.previous_ms));
-  run.previous_ms = music_ms;
-  frame_step(&run.frame, music_ms);
+// Renders the next frame of the virtual clock.
+static void web_frame_next(void) {
+  virtual_run_frame(&run);
   window_swap();
-  run.frames++;
 }
-
-static uint32_t web_virtual_ms(void) { return frame_virtual_ms(run.start_ms, run.frames, run.fps); }
 
 // Frame mode: as many frames as fit the budget, so the page stays responsive.
 static void web_frame_mode(void) {
   double started = emscripten_get_now();
   while (emscripten_get_now() - started < WEB_FRAME_MS_BUDGET) {
-    uint32_t music_ms = web_virtual_ms();
-    web_frame_at(music_ms);
+    uint32_t music_ms = virtual_run_next_ms(&run);
+    web_frame_next();
     if (music_ms >= (uint32_t)web_at_ms || run.frame.entry->effect_count == 0) {
       emscripten_cancel_main_loop();
       EM_ASM({ document.title = 'frame ' + $0; }, (int)web_at_ms);
@@ -110,7 +87,7 @@ static void web_bench_frame(int entry, double ms) {
 
 static void web_bench_report(void) {
   EM_ASM({ window.benchResult = []; });
-  for (int e = 0; e < WEB_ENTRIES; e++) {
+  for (int e = 0; e < TIMELINE_ENTRIES; e++) {
     if (bench_frames[e] == 0) continue;
     EM_ASM({
       var times = window.benchFrames[$0].slice().sort(function(a, b) { return a - b; });
@@ -124,7 +101,7 @@ static void web_bench_report(void) {
 static void web_bench_mode(void) {
   double started = emscripten_get_now();
   while (emscripten_get_now() - started < WEB_FRAME_MS_BUDGET) {
-    uint32_t music_ms = web_virtual_ms();
+    uint32_t music_ms = virtual_run_next_ms(&run);
     if (run.frame.entry->effect_count == 0 || music_ms >= (uint32_t)web_bench_end_ms) {
       emscripten_cancel_main_loop();
       web_bench_report();
@@ -132,7 +109,7 @@ static void web_bench_mode(void) {
     }
     int entry = (int)(scene_at(timeline, music_ms) - timeline);
     double t0 = emscripten_get_now();
-    web_frame_at(music_ms);
+    web_frame_next();
     web_gl_wait();
     double t1 = emscripten_get_now();
     bench_seconds[entry] += (t1 - t0) / 1000.0;
@@ -151,13 +128,14 @@ static void web_frame(void) {
 }
 
 int main(int argc, char **argv) {
+  EM_ASM({ window.timelineEndMs = $0; }, TIMELINE_END_MS);  // the moment the demo ends, for the page's tests
   web_at_ms = web_query_number("at");
   web_bench = web_query_number("bench") >= 0;
   long fps = web_query_number("fps"), start = web_query_number("start");
   web_bench_end_ms = web_query_number("end");
   if (web_at_ms < 0 && !web_bench) return web_live_main();
   if (web_start()) return 1;
-  if (web_bench_end_ms < 0) web_bench_end_ms = timeline[WEB_ENTRIES - 1].start_ms;
+  if (web_bench_end_ms < 0) web_bench_end_ms = timeline[TIMELINE_SCENES].start_ms;
   if (web_at_ms >= 0) start = scene_at(timeline, (uint32_t)web_at_ms)->start_ms;
   web_run_enter(start > 0 ? (uint32_t)start : 0, fps > 0 ? (int)fps : 60);
   emscripten_set_main_loop(web_frame, 0, 0);

@@ -18,10 +18,10 @@ add_library(xmas_platform STATIC
   platform/win32/win_files.cpp
   platform/win32/win_process.cpp
   platform/win32/win_vorbis.cpp
-  platform/sound_stream.cpp
-  platform/sound_clock.cpp
-  platform/letterbox.cpp
-  platform/frame_lead.cpp
+  platform/desktop/sound_stream.cpp
+  platform/desktop/sound_clock.cpp
+  platform/desktop/letterbox.cpp
+  platform/desktop/frame_lead.cpp
   platform/window_gl.cpp)
 target_include_directories(xmas_platform PUBLIC ${CMAKE_SOURCE_DIR})
 target_include_directories(xmas_platform SYSTEM PRIVATE ${XMAS_STB_INCLUDE})
@@ -37,7 +37,7 @@ add_executable(xmas2004 WIN32 platform/win32/win_main.cpp platform/win32/win_snd
 target_link_libraries(xmas2004 xmas_core ole32)
 
 # The capture program: a console program, as it is run from a terminal or a script.
-add_executable(xmas2004-capture ${XMAS_CAPTURE_SOURCES} platform/sound_virtual.cpp)
+add_executable(xmas2004-capture ${XMAS_CAPTURE_SOURCES} platform/null/null_snd.cpp)
 target_include_directories(xmas2004-capture SYSTEM PRIVATE ${XMAS_STB_INCLUDE})
 target_link_libraries(xmas2004-capture xmas_core)
 
@@ -63,11 +63,3 @@ function(xmas_windows_resources target description)
 endfunction()
 xmas_windows_resources(xmas2004 "xmas2004, a real-time audiovisual demo")
 xmas_windows_resources(xmas2004-capture "xmas2004-capture, the demo rendered to pictures, video or timings")
-
-# The sound output alone, for its test under Wine: plays a music file and says its position.
-add_executable(win_snd_probe tests/win32/win_snd_probe.cpp platform/win32/win_snd.cpp)
-target_link_libraries(win_snd_probe xmas_core ole32 winmm)
-
-# An ffmpeg.exe of the tests' own, in a folder of its own, for the capture program's video under Wine.
-add_executable(ffmpeg_stand_in tests/win32/ffmpeg_stand_in.cpp)
-set_target_properties(ffmpeg_stand_in PROPERTIES OUTPUT_NAME ffmpeg RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/stand-in)

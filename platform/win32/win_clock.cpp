@@ -3,23 +3,23 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-int clock_counter(int64_t *count) {
+int timer_count(int64_t *count) {
   LARGE_INTEGER now;
   if (!QueryPerformanceCounter(&now)) return 0;
   *count = now.QuadPart;
   return 1;
 }
 
-int clock_counter_frequency(int64_t *hz) {
+int timer_frequency(int64_t *hz) {
   LARGE_INTEGER frequency;
   if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0) return 0;
   *hz = frequency.QuadPart;
   return 1;
 }
 
-void clock_yield(void) { Sleep(0); }
+void timer_yield(void) { Sleep(0); }
 
-void clock_sleep_ms(int ms) { Sleep((DWORD)ms); }
+void timer_sleep_ms(int ms) { Sleep((DWORD)ms); }
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
@@ -40,7 +40,7 @@ static void nap_prepare(void) {
   else timeBeginPeriod(1);
 }
 
-void clock_nap(double seconds) {
+void timer_nap(double seconds) {
   if (!nap_tried) nap_prepare();
   if (!(seconds > nap_early_seconds)) return;
   double sleep_seconds = seconds - nap_early_seconds;

@@ -1,7 +1,9 @@
-// win_files.cpp -- folders for the capture program's outputs on Windows
+// win_files.cpp -- folders, temporary files and renames for the capture program's outputs on Windows
 #include "platform/platform.h"
 #include <windows.h>
+#include <io.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 static int directory_there(const char *path) {
@@ -31,3 +33,20 @@ int directory_make(const char *path) {
 }
 
 int directory_remove(const char *path) { return RemoveDirectoryA(path) != FALSE; }
+
+int file_temp_beside(const char *path, char *temp, int temp_size) {
+  const char *slash = strrchr(path, '/'), *backslash = strrchr(path, '\\');
+  if (backslash != NULL && (slash == NULL || backslash > slash)) slash = backslash;
+  int directory_length = slash ? (int)(slash - path + 1) : 0;
+  const char *name = slash ? slash + 1 : path;
+  if (snprintf(temp, temp_size, "%.*s.%s.XXXXXX", directory_length, path, name) >= temp_size) return 0;
+  int fd = mkstemp(temp);
+  if (fd < 0) return 0;
+  close(fd);
+  return 1;
+}
+
+// Windows renames no file over another: the old one goes first there.
+int file_rename_over(const char *from, const char *to) {
+  return rename(from, to) == 0 || (remove(to) == 0 && rename(from, to) == 0);
+}

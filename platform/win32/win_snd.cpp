@@ -1,8 +1,8 @@
 // win_snd.cpp -- plays the music through the default WASAPI endpoint on a thread of its own, or silently on the clock
 #include "platform/platform.h"
-#include "platform/sound_backend.h"
-#include "platform/sound_clock.h"
-#include "platform/music_decoder.h"
+#include "platform/desktop/sound_backend.h"
+#include "platform/desktop/sound_clock.h"
+#include "platform/desktop/music_decoder.h"
 #include <windows.h>
 #include <audioclient.h>
 #include <mmdeviceapi.h>

@@ -1,5 +1,5 @@
 // win_vorbis.cpp -- the soundtrack decoded out of memory by stb_vorbis, on systems without libvorbisfile
-#include "platform/music_decoder.h"
+#include "platform/desktop/music_decoder.h"
 #include <limits.h>
 #include <stdlib.h>
 #define STB_VORBIS_NO_STDIO 1

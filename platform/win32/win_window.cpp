@@ -1,7 +1,7 @@
 // win_window.cpp -- the start question, message boxes, the window, its WGL contexts and the message pump on Windows
 #include <windows.h>
-#include "platform/frame_lead.h"
-#include "platform/letterbox.h"
+#include "platform/desktop/frame_lead.h"
+#include "platform/desktop/letterbox.h"
 #include "platform/platform.h"
 #include "platform/platform_test.h"
 #include "platform/win32/win_local.h"

@@ -15,7 +15,6 @@ const FRAME_MS = 1000 / 60;
 // The position is what the output played, less its latency, which moves by a render quantum or
 // a timestamp's refresh between two reads.
 const OUTPUT_SLACK_MS = 60;
-const CLOSING_MS = 222039;
 const QUICK_FROM_MS = 212000;  // inside the end scroller, ten seconds before the closing entry
 
 let server;
@@ -409,8 +408,8 @@ async function wholeRun(page, run) {
     assert.match(await page.$eval('#note', (n) => n.textContent), /No sound: the browser stopped it/);
   }
   await until(page, endLineShown);
-  const position = await page.evaluate(() => XmasAudio.positionMs());
-  assert.ok(position >= CLOSING_MS, `ended at ${position} ms`);
+  const {position, closingMs} = await page.evaluate(() => ({position: XmasAudio.positionMs(), closingMs: window.timelineEndMs}));
+  assert.ok(position >= closingMs, `ended at ${position} ms`);
 }
 
 test('whole runs in the quick mode: from the question to the end line, on the silent clock where sound is refused',

@@ -3,7 +3,6 @@ import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {serve, launch, refuseSoundUntilInput, open, until} from './browser.js';
 
-const CLOSING_MS = 222039;
 
 let server;
 before(async () => { server = await serve(); });
@@ -28,12 +27,12 @@ test('the whole demo on the silent clock: every entry in time, then the end line
     assert.equal(await page.evaluate(() => XmasAudio.context().state), 'suspended');
     const started = await page.evaluate(() => performance.now() - XmasAudio.positionMs());
     await until(page, () => !document.getElementById('ended').hidden, null, 600);
-    const {ended, position} = await page.evaluate(() => ({ended: XmasPage.times().ended, position: XmasAudio.positionMs()}));
-    assert.ok(position >= CLOSING_MS, `ended at ${position} ms`);
+    const {ended, position, closingMs} = await page.evaluate(() => ({ended: XmasPage.times().ended, position: XmasAudio.positionMs(), closingMs: window.timelineEndMs}));
+    assert.ok(position >= closingMs, `ended at ${position} ms`);
     // The end comes when the silent clock reaches the closing entry: its wall time, give or take
     // the frame that sees it (a slow software-rendered frame included).
     const wall = ended - started;
-    assert.ok(wall >= CLOSING_MS && wall < CLOSING_MS + 2000, `the run took ${wall.toFixed(0)} ms of wall time`);
+    assert.ok(wall >= closingMs && wall < closingMs + 2000, `the run took ${wall.toFixed(0)} ms of wall time`);
     assert.match(await page.$eval('#note', (n) => n.textContent), /No sound/);
     assert.deepEqual(page.errors, []);
   } finally {

@@ -8,14 +8,17 @@ const {serve, launch, tab, untilTitle, canvasRgb} = require('./browser');
 const {compareFrames, differenceImage} = require('./compare');
 const png = require('./png');
 
-// Each entry's start and the milliseconds into it of its contact-sheet frame.
-const SHEET_FRAMES = [
-  [0, 6000], [9737, 5000], [18506, 8000], [41695, 8000], [68792, 6000], [98028, 5000], [110278, 6000],
-  [127115, 1200], [129338, 2000], [132516, 1000], [134313, 2000], [138316, 1200], [140523, 1500],
-  [143717, 400], [145515, 2000], [149515, 1200], [151726, 1500], [154918, 1000], [156714, 5000],
-  [169755, 12000],
-];
-const CLOSING_MS = 222039;        // the closing entry's start, where entry 19 ends
+// The timeline as the capture program states it: each entry's start and the milliseconds into it
+// of its contact-sheet frame, and the closing entry's start, where the last entry ends.
+function readTimeline(capture) {
+  const lines = childProcess.execFileSync(capture, ['--timeline'], {encoding: 'utf8'}).trim().split('\n');
+  const fields = lines.map((line) => line.split(' '));
+  return {
+    sheetFrames: fields.filter((f) => f[2] !== 'closing').map((f) => [Number(f[1]), Number(f[2])]),
+    closingMs: Number(fields.find((f) => f[2] === 'closing')[1]),
+  };
+}
+let SHEET_FRAMES, CLOSING_MS;
 const MEAN_LIMIT = 1.5;          // levels, over every channel of every pixel
 // Entries held to a bound of their own, and why.
 const ENTRY_LIMITS = {
@@ -97,6 +100,7 @@ async function checkEntry(entry, at, page, url, capture, out, limit) {
 
 async function main() {
   const [buildWeb, capture, out, which = 'all', browserName = 'chromium'] = process.argv.slice(2);
+  ({sheetFrames: SHEET_FRAMES, closingMs: CLOSING_MS} = readTimeline(capture));
   const entries = which === 'all' ? SHEET_FRAMES.map((_, i) => i) : which.split(',').map(Number);
   fs.mkdirSync(out, {recursive: true});
   const server = await serve(buildWeb);

@@ -1,7 +1,7 @@
 // win_snd_listen.cpp -- records a sound server's null sink while the Windows probe plays into it, and measures the probe's position against what is heard
-#include "tests/files.h"
-#include "tests/processes.h"
-#include "tests/sound_recording.h"
+#include "tests/support/files.h"
+#include "tests/support/processes.h"
+#include "tests/support/sound_recording.h"
 #include <math.h>
 #include <pulse/pulseaudio.h>
 #include <signal.h>

@@ -1,6 +1,6 @@
 // win_snd_probe.cpp -- plays the music through the Windows sound output and says its position every 16 ms
 #include "platform/platform.h"
-#include "platform/sound_clock.h"
+#include "platform/desktop/sound_clock.h"
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
