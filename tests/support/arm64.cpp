@@ -19,6 +19,7 @@ void expect_arm64_frame(const std::string &display, const Arm64FrameCase &c, con
   FrameDifference d = frame_difference(here_rgb, arm64_rgb);
   printf("%s, %ld ms: %s; %.1f s under the emulator\n", c.frame.kind, c.frame.at_ms, frame_difference_text(d).c_str(),
          took);
+  fflush(stdout);  // each moment as it is measured, under ctest's pipe too
   EXPECT_LE(d.largest, c.largest) << frame_difference_text(d);
   EXPECT_LE(d.mean, c.mean) << frame_difference_text(d);
 }
