@@ -40,7 +40,7 @@ static const OptionHelp option_help[] = {
     {"--at", "MS[,MS...]", "with --png, writes only the first frame at or after each moment, then stops; every frame from --start up to the last moment is still rendered, so that the effects that build on earlier frames look as in the demo"},
     {"--bench", "", "times every frame and each precalc step and prints the figures"},
     {"--flashes", "", "counts the general and red flashes in each one-second window (a pair of opposing changes of 0.1 or more in relative luminance with the darker below 0.8, or of saturated red, over more than a quarter of the screen; each change alone counts half a flash), prints the worst window of each second and the spans above three a second, and last 'worst second: G general and R red flashes, from MS ms'"},
-    {"--video", "FILE", "pipes the frames and the soundtrack into ffmpeg; the extension chooses the container: .mp4 (H.264 and AAC), .mkv (H.264 and Vorbis), .webm (VP9 and Vorbis) or .webp (an animated WebP, no sound)"},
+    {"--video", "FILE", "pipes the frames and the soundtrack into ffmpeg; the extension chooses the container: .mp4 (H.264 and AAC at 48 kHz, 384 kb/s), .mkv (H.264 and Vorbis), .webm (VP9 and Vorbis) or .webp (an animated WebP, no sound); H.264 and VP9 are BT.709 in limited range and tagged so, and a .mkv or .webm from the start holds the soundtrack's own Vorbis stream"},
     {"--scale", "N", "with --video, enlarges the frames N times (1 to 6), nearest-neighbour"},
     {"--lossless", "", "with --video to a .mkv file, encodes FFV1 and FLAC"},
     {"--sheet", "FILE.png", "writes a contact sheet: one frame of each timeline entry, each rendered from its entry's start"},

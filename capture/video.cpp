@@ -11,36 +11,50 @@
 #include <strings.h>
 #include <unistd.h>
 
-enum { VIDEO_MAX_ARGS = 64 };
+enum { VIDEO_MAX_ARGS = 96 };
 
 // How each container is filled. The Vorbis soundtrack goes in as it is when the cut starts at
-// the beginning; a cut elsewhere is re-encoded, because a copied stream can only start on a
-// packet boundary and would drift off the picture by up to a block. The lossless master keeps
-// the frames in RGB (bgr0), so that they decode to exactly the pixels rendered.
+// the beginning; a cut elsewhere is decoded once, resampled to 48 kHz and encoded once (a copied
+// stream can only start on a packet boundary and would drift off the picture by up to a block):
+// AAC at the 384 kb/s video sites ask for, or Vorbis at its top quality, which keeps the
+// waveform closer than Opus does. The lossless master keeps the frames in RGB (bgr0), so that
+// they decode to exactly the pixels rendered. The lossy videos are converted to YUV by the
+// BT.709 matrix in limited range and say so in the stream and the container, as players and
+// video sites assume for HD; the animated WebP is converted by libwebp itself, by the BT.601
+// matrix its format fixes. The Matroska H.264 has no B-frames: from a Matroska file that
+// reorders its frames Firefox shows an earlier frame than the one sought.
 struct VideoContainer {
   const char *extension;
   int lossless;              // 1: the row for --lossless
   const char *format;        // ffmpeg's muxer
-  const char *video[16];     // encoder arguments, null-terminated
-  const char *audio[8];      // encoder arguments for a re-encoded soundtrack; empty: no sound
+  const char *pixels;        // the last filter: how the upright RGB frames become the stream's pixels
+  const char *video[24];     // encoder arguments, null-terminated
+  const char *audio[12];     // encoder arguments for a re-encoded soundtrack; empty: no sound
   int vorbis;                // 1: the container takes the Vorbis stream as it is
 };
 
+// RGB to YUV 4:2:0 by the BT.709 matrix, limited range, rounded exactly.
+#define VIDEO_BT709_PIXELS "scale=out_color_matrix=bt709:out_range=tv:flags=bicubic+accurate_rnd,format=yuv420p"
+// The same stated to the encoder, which writes it into the stream, and to the muxer.
+#define VIDEO_BT709_TAGS "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"
+// The soundtrack at 48 kHz, by ffmpeg's own resampler, which every build has.
+#define VIDEO_SOUND_48K "-ar", "48000"
+
 static const VideoContainer video_containers[] = {
-  {".mp4", 0, "mp4",
-   {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p", "-movflags", "+faststart", NULL},
-   {"-c:a", "aac", "-b:a", "192k", NULL}, 0},
-  {".mkv", 0, "matroska",
-   {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p", NULL},
-   {"-c:a", "libvorbis", "-q:a", "6", NULL}, 1},
-  {".mkv", 1, "matroska",
-   {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slicecrc", "1", "-pix_fmt", "bgr0", NULL},
+  {".mp4", 0, "mp4", VIDEO_BT709_PIXELS,
+   {"-c:v", "libx264", "-preset", "medium", "-crf", "18", VIDEO_BT709_TAGS, "-movflags", "+faststart", NULL},
+   {VIDEO_SOUND_48K, "-c:a", "aac", "-b:a", "384k", NULL}, 0},
+  {".mkv", 0, "matroska", VIDEO_BT709_PIXELS,
+   {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-bf", "0", VIDEO_BT709_TAGS, NULL},
+   {VIDEO_SOUND_48K, "-c:a", "libvorbis", "-q:a", "10", NULL}, 1},
+  {".mkv", 1, "matroska", "format=bgr0",
+   {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slicecrc", "1", NULL},
    {"-c:a", "flac", NULL}, 0},
-  {".webm", 0, "webm",
+  {".webm", 0, "webm", VIDEO_BT709_PIXELS,
    {"-c:v", "libvpx-vp9", "-crf", "30", "-b:v", "0", "-deadline", "good", "-cpu-used", "4", "-row-mt", "1",
-    "-pix_fmt", "yuv420p", NULL},
-   {"-c:a", "libvorbis", "-q:a", "6", NULL}, 1},
-  {".webp", 0, "webp",
+    VIDEO_BT709_TAGS, NULL},
+   {VIDEO_SOUND_48K, "-c:a", "libvorbis", "-q:a", "10", NULL}, 1},
+  {".webp", 0, "webp", "format=bgra",
    {"-c:v", "libwebp_anim", "-lossless", "0", "-quality", "60", "-compression_level", "6", "-loop", "0", NULL},
    {NULL}, 0},
 };
@@ -73,7 +87,7 @@ static const VideoContainer *video_container_for(const char *path, int lossless)
 struct VideoArgs {
   const char *argv[VIDEO_MAX_ARGS];
   int count;
-  char fps[16], seek[32], length[32], filter[64];
+  char fps[16], seek[32], length[32], filter[256];
 };
 
 static void args_add(VideoArgs *args, const char *const *list) {
@@ -82,10 +96,11 @@ static void args_add(VideoArgs *args, const char *const *list) {
 }
 
 // Upright frames, enlarged by whole pixels: a video site's own soft scaling of a small frame
-// blurs it, a nearest-neighbour enlargement keeps every pixel sharp.
-static void video_filter(VideoArgs *args, int scale) {
-  if (scale == 1) snprintf(args->filter, sizeof args->filter, "vflip");
-  else snprintf(args->filter, sizeof args->filter, "vflip,scale=iw*%d:ih*%d:flags=neighbor", scale, scale);
+// blurs it, a nearest-neighbour enlargement keeps every pixel sharp. The enlargement stays in
+// RGB, so that the container's own conversion alone decides the colours.
+static void video_filter(VideoArgs *args, const VideoContainer *container, int scale) {
+  if (scale == 1) snprintf(args->filter, sizeof args->filter, "vflip,%s", container->pixels);
+  else snprintf(args->filter, sizeof args->filter, "vflip,scale=iw*%d:ih*%d:flags=neighbor,format=rgb24,%s", scale, scale, container->pixels);
 }
 
 // The soundtrack from `music`, cut to the range, beside the picture; nothing for a silent format.
@@ -107,7 +122,7 @@ static void video_args_build(VideoArgs *args, const VideoContainer *container, c
   snprintf(args->fps, sizeof args->fps, "%d", options->fps);
   snprintf(args->seek, sizeof args->seek, "%ld.%03ld", start_ms / 1000, start_ms % 1000);
   snprintf(args->length, sizeof args->length, "%.6f", (double)frame_total / options->fps);
-  video_filter(args, options->video_scale);
+  video_filter(args, container, options->video_scale);
   const char *input[] = {"ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error", "-y",
                          "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", "640x480",
                          "-framerate", args->fps, "-i", "pipe:0", NULL};

@@ -35,18 +35,27 @@ static std::string probe_value(const std::string &probe, const std::string &key)
 
 struct ContainerCase {
   const char *name;
+  const char *range;
   const char *video_codec;
   const char *audio_codec;
+  const char *sample_rate;
 };
 
-// One second of music time at 25 fps, from a range that crosses the start of entry 1.
+// One second of music time at 25 fps, from a range that crosses the start of entry 1, or from
+// the start, where Matroska takes the soundtrack's own Vorbis stream at its own rate.
 TEST(CaptureVideo, OneSecondExportHasItsDurationRateAndSound) {
   static const ContainerCase cases[] = {
-      {"cut.mp4", "h264", "aac"}, {"cut.mkv", "h264", "vorbis"}, {"cut.webm", "vp9", "vorbis"}};
+      {"cut.mp4", "--start 9200 --end 10200", "h264", "aac", "48000"},
+      {"cut.mkv", "--start 9200 --end 10200", "h264", "vorbis", "48000"},
+      {"cut.webm", "--start 9200 --end 10200", "vp9", "vorbis", "48000"},
+      {"start.mp4", "--end 1000", "h264", "aac", "48000"},
+      {"start.mkv", "--end 1000", "h264", "vorbis", "44100"},
+      {"start.webm", "--end 1000", "vp9", "vorbis", "44100"},
+  };
   std::string dir = temp_dir();
   for (const ContainerCase &c : cases) {
     std::string path = dir + "/" + c.name;
-    ASSERT_EQ(capture("--video " + path + " --start 9200 --end 10200 --fps 25"), 0) << c.name;
+    ASSERT_EQ(capture("--video " + path + " " + c.range + " --fps 25"), 0) << c.name;
     std::string video = command_output("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
                                        "stream=codec_name,r_frame_rate,nb_read_frames:format=duration -of default=nw=1 " + path);
     EXPECT_EQ(probe_value(video, "codec_name"), c.video_codec) << c.name;
@@ -56,7 +65,7 @@ TEST(CaptureVideo, OneSecondExportHasItsDurationRateAndSound) {
     std::string audio = command_output("ffprobe -v error -select_streams a:0 -show_entries "
                                        "stream=codec_name,sample_rate,channels -of default=nw=1 " + path);
     EXPECT_EQ(probe_value(audio, "codec_name"), c.audio_codec) << c.name;
-    EXPECT_EQ(probe_value(audio, "sample_rate"), "44100") << c.name;
+    EXPECT_EQ(probe_value(audio, "sample_rate"), c.sample_rate) << c.name;
     EXPECT_EQ(probe_value(audio, "channels"), "2") << c.name;
     // The flash warning in the container's comment tag (Matroska names it in capitals).
     std::string tags = command_output("ffprobe -v error -show_entries format_tags -of default=nw=1 " + path);
@@ -64,7 +73,7 @@ TEST(CaptureVideo, OneSecondExportHasItsDurationRateAndSound) {
     EXPECT_EQ(probe_value(tags, "tag:comment").rfind("warning: this demo flashes. ", 0), 0u) << c.name << ": " << tags;
     EXPECT_NE(probe_value(tags, "tag:comment").find("up to 18 times a second"), std::string::npos) << c.name;
   }
-  EXPECT_EQ(dir_files(dir).size(), 3u);  // the three videos and no temporary files beside them
+  EXPECT_EQ(dir_files(dir).size(), 6u);  // the six videos and no temporary files beside them
 }
 
 // Mono samples of the embedded soundtrack from `first_frame` on.
@@ -117,7 +126,7 @@ static long best_lag(const std::vector<float> &cut, const std::vector<float> &so
 // The exported sound must be the soundtrack from the first frame's time on: find where it
 // matches the soundtrack best within +-50 ms.
 TEST(CaptureVideo, SoundStartsAtTheFirstFramesMusicTime) {
-  static const char *const names[] = {"step.mp4", "step.mkv"};
+  static const char *const names[] = {"step.mp4", "step.mkv", "step.webm"};
   const long rate = 44100, start_ms = 9200, reach = rate / 20;
   std::vector<float> source = soundtrack_mono(start_ms * rate / 1000 - reach, rate + 2 * reach);
   ASSERT_EQ((long)source.size(), rate + 2 * reach);
@@ -129,6 +138,131 @@ TEST(CaptureVideo, SoundStartsAtTheFirstFramesMusicTime) {
     ASSERT_GE((long)cut.size(), rate * 9 / 10) << name;
     long lag = best_lag(cut, source, reach, rate / 10, rate * 8 / 10);
     EXPECT_LE(labs(lag), 2) << name << " is off by " << lag << " samples";
+  }
+}
+
+// The signal-to-noise ratio in dB of `cut` against `source`, from sample `from` to `to`.
+static double snr_db(const std::vector<float> &cut, const std::vector<float> &source, long from, long to) {
+  double signal = 1e-12, noise = 1e-12;
+  for (long i = from; i < to; i++) {
+    signal += (double)source[i] * source[i];
+    noise += ((double)cut[i] - source[i]) * ((double)cut[i] - source[i]);
+  }
+  return 10.0 * log10(signal / noise);
+}
+
+struct SoundCase {
+  const char *name;
+  double least_db;  // the SNR the encoder must keep of the soundtrack
+};
+
+// A cut re-encodes the soundtrack once, at upload quality. Over this second AAC at 384 kb/s keeps
+// 51 dB of it and Vorbis q10 36 dB, where AAC at 192 kb/s kept 32.5 and Vorbis q6 31.
+TEST(CaptureVideo, ReencodedSoundKeepsTheSoundtrack) {
+  static const SoundCase cases[] = {{"sound.mp4", 45.0}, {"sound.webm", 34.0}};
+  const long rate = 44100, start_ms = 9200;
+  std::vector<float> source = soundtrack_mono(start_ms * rate / 1000, rate);
+  ASSERT_EQ((long)source.size(), rate);
+  std::string dir = temp_dir();
+  for (const SoundCase &c : cases) {
+    std::string path = dir + "/" + c.name;
+    ASSERT_EQ(capture("--video " + path + " --start 9200 --end 10200 --fps 25"), 0) << c.name;
+    std::vector<float> cut = video_sound_mono(path);
+    ASSERT_GE((long)cut.size(), rate * 9 / 10) << c.name;
+    EXPECT_GE(snr_db(cut, source, rate / 10, rate * 8 / 10), c.least_db) << c.name;
+  }
+}
+
+// The value of field `name` in the first headers of the video stream, as ffmpeg's trace of the
+// bitstream shows it ("... name   bits = value"); -1 when absent.
+static long stream_field(const std::string &path, const std::string &name) {
+  std::string trace = command_output("ffmpeg -v debug -i " + path + " -map 0:v:0 -c copy -bsf:v trace_headers "
+                                     "-frames:v 1 -f null - 2>&1");
+  std::smatch match;
+  std::regex line(" " + name + " +[01]+ = ([0-9]+)\n");
+  return std::regex_search(trace, match, line) ? std::stol(match[1]) : -1;
+}
+
+static unsigned big_endian_16(const std::string &bytes, size_t at) {
+  return (unsigned char)bytes[at] << 8 | (unsigned char)bytes[at + 1];
+}
+
+// A Matroska element's size (an EBML variable-length number) at `at`; `at` moves past it.
+static unsigned long ebml_size(const std::string &bytes, size_t *at) {
+  unsigned char first = (unsigned char)bytes[*at];
+  int length = 1;
+  while (length <= 8 && !(first & (0x80 >> (length - 1)))) length++;
+  unsigned long value = first & (0xff >> length);
+  for (int i = 1; i < length; i++) value = value << 8 | (unsigned char)bytes[*at + i];
+  *at += length;
+  return value;
+}
+
+// The Matroska Colour element's children (two-byte IDs 0x55Bx) as "id=value" lines; empty when absent.
+static std::string matroska_colour(const std::string &bytes) {
+  size_t at = bytes.find("\x55\xB0");
+  if (at == std::string::npos) return "";
+  at += 2;
+  size_t end = at + ebml_size(bytes, &at);
+  std::string children;
+  while (at + 3 <= end && end <= bytes.size()) {
+    unsigned id = big_endian_16(bytes, at);
+    at += 2;
+    unsigned long size = ebml_size(bytes, &at), value = 0;
+    for (unsigned long i = 0; i < size; i++) value = value << 8 | (unsigned char)bytes[at + i];
+    at += size;
+    char line[32];
+    snprintf(line, sizeof line, "%04X=%lu\n", id, value);
+    children += line;
+  }
+  return children;
+}
+
+// MP4's colour box, 'colr' of type 'nclx', as "primaries transfer matrix full <full-range bit>".
+static std::string mp4_colour(const std::string &bytes) {
+  size_t at = bytes.find("colrnclx");
+  if (at == std::string::npos || at + 15 > bytes.size()) return "";
+  at += 8;
+  char text[48];
+  snprintf(text, sizeof text, "%u %u %u full %u", big_endian_16(bytes, at), big_endian_16(bytes, at + 2),
+           big_endian_16(bytes, at + 4), (unsigned char)bytes[at + 6] >> 7);
+  return text;
+}
+
+struct FieldCase {
+  const char *name;
+  long value;
+};
+
+struct ColourCase {
+  const char *name;
+  FieldCase stream[6];  // the codec's own fields; an empty name ends the list
+  const char *container;  // the container's colour record, as matroska_colour or mp4_colour give it
+};
+
+// Each lossy video says how its YUV is to be read, BT.709 in limited range, twice: in the codec's
+// own headers (H.264's VUI, VP9's colour space) and in the container (MP4's colr box,
+// Matroska's Colour element: transfer, matrix, primaries 1 for BT.709, range 1 for limited).
+TEST(CaptureVideo, LossyVideosSayTheirColoursInStreamAndContainer) {
+  static const char *const matroska = "55BA=1\n55B1=1\n55BB=1\n55B9=1\n";
+  static const ColourCase cases[] = {
+      {"tags.mp4", {{"video_signal_type_present_flag", 1}, {"video_full_range_flag", 0}, {"colour_primaries", 1},
+                    {"transfer_characteristics", 1}, {"matrix_coefficients", 1}, {"", 0}}, "1 1 1 full 0"},
+      {"tags.mkv", {{"video_signal_type_present_flag", 1}, {"video_full_range_flag", 0}, {"colour_primaries", 1},
+                    {"transfer_characteristics", 1}, {"matrix_coefficients", 1}, {"", 0}}, matroska},
+      {"tags.webm", {{"color_space", 2}, {"color_range", 0}, {"", 0}}, matroska},  // 2: VP9's CS_BT_709
+  };
+  std::string dir = temp_dir();
+  for (const ColourCase &c : cases) {
+    std::string path = dir + "/" + c.name;
+    ASSERT_EQ(capture("--video " + path + " --start 9200 --end 9400 --fps 25"), 0) << c.name;
+    for (const FieldCase *field = c.stream; field->name[0]; field++)
+      EXPECT_EQ(stream_field(path, field->name), field->value) << c.name << ": " << field->name;
+    std::string bytes = file_bytes(path);
+    EXPECT_EQ(strstr(c.name, ".mp4") ? mp4_colour(bytes) : matroska_colour(bytes), c.container) << c.name;
+    std::string probe = command_output("ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt,color_space,"
+                                       "color_transfer,color_primaries,color_range -of default=nw=1 " + path);
+    EXPECT_EQ(probe, "pix_fmt=yuv420p\ncolor_range=tv\ncolor_space=bt709\ncolor_transfer=bt709\ncolor_primaries=bt709\n") << c.name;
   }
 }
 

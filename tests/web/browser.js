@@ -10,6 +10,7 @@ const puppeteer = require('puppeteer-core');
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
   '.wasm': 'application/wasm', '.png': 'image/png', '.ogg': 'audio/ogg',
+  '.mp4': 'video/mp4', '.webm': 'video/webm', '.mkv': 'video/x-matroska', '.webp': 'image/webp',
 };
 
 // The folder `make web` fills; XMAS_WEB_DIR names another.
@@ -25,8 +26,35 @@ const LAUNCH_LIMIT_MS = 300000;
 const PROTOCOL_LIMIT_MS = 900000;
 const TITLE_SLICE_S = 600;
 
-// Serves `dir` as a static host would, on a free port of 127.0.0.1; resolves to {url, close},
-// the url ending in '/'.
+// The first and last byte a request's Range header asks of a file of `size` bytes: null when it
+// asks for the whole file, {bad: true} when the range lies outside it. One range only, as a
+// <video> asks when it seeks.
+function byteRange(header, size) {
+  const match = /^bytes=(\d*)-(\d*)$/.exec(header || '');
+  if (!match || (match[1] === '' && match[2] === '')) return null;
+  let first = Number(match[1]), last = match[2] === '' ? size - 1 : Math.min(Number(match[2]), size - 1);
+  if (match[1] === '') first = Math.max(0, size - Number(match[2])), last = size - 1;
+  return first <= last && first < size ? {first, last} : {bad: true};
+}
+
+// Answers with `file`, or the part of it the request's range asks for.
+function sendFile(request, response, file) {
+  const size = fs.statSync(file).size, range = byteRange(request.headers.range, size);
+  const headers = {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Accept-Ranges': 'bytes'};
+  if (range && range.bad) {
+    response.writeHead(416, {...headers, 'Content-Range': `bytes */${size}`}).end();
+  } else if (range) {
+    response.writeHead(206, {...headers, 'Content-Range': `bytes ${range.first}-${range.last}/${size}`,
+                             'Content-Length': range.last - range.first + 1});
+    fs.createReadStream(file, {start: range.first, end: range.last}).pipe(response);
+  } else {
+    response.writeHead(200, {...headers, 'Content-Length': size});
+    fs.createReadStream(file).pipe(response);
+  }
+}
+
+// Serves `dir` as a static host would, byte ranges included, on a free port of 127.0.0.1;
+// resolves to {url, close}, the url ending in '/'.
 function serve(dir = webDir) {
   dir = path.resolve(dir);
   const server = http.createServer((request, response) => {
@@ -36,8 +64,7 @@ function serve(dir = webDir) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
-    fs.createReadStream(file).pipe(response);
+    sendFile(request, response, file);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
     url: `http://127.0.0.1:${server.address().port}/`,
@@ -240,4 +267,4 @@ async function canvasRgb(page, selector = '#canvas') {
 
 function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
 
-module.exports = {webDir, BROWSERS, serve, launch, refuseSoundUntilInput, tab, open, until, untilTitle, canvasRgb, sleep};
+module.exports = {webDir, BROWSERS, serve, byteRange, launch, refuseSoundUntilInput, tab, open, until, untilTitle, canvasRgb, sleep};
