@@ -14,9 +14,11 @@ enum { BENCH_MAX_STEPS = 32 };
 static std::vector<float> bench_frame_ms;  // preallocated: nothing grows inside the frame loop
 static std::vector<int> bench_frame_entries;
 static std::vector<long> bench_frame_rss_kb;  // resident memory after each frame
+static std::vector<float> bench_frame_cpu_ms;  // the process's processor time in each frame, every thread's
 static long bench_precalc_rss_kb;             // resident memory before the first frame
 static long bench_frames;
 static double bench_frame_started, bench_first_start, bench_last_end;
+static double bench_frame_cpu_started;
 static double bench_precalc_s[BENCH_MAX_STEPS];
 static int bench_precalc_steps;
 
@@ -24,6 +26,7 @@ int bench_open(long frame_total) {
   bench_frame_ms.assign(frame_total, 0.0f);
   bench_frame_entries.assign(frame_total, 0);
   bench_frame_rss_kb.assign(frame_total, 0);
+  bench_frame_cpu_ms.assign(frame_total, 0.0f);
   bench_frames = 0;
   return 1;
 }
@@ -36,6 +39,7 @@ void bench_precalc_record(int step, double seconds) {
 
 void bench_frame_start(void) {
   if (bench_frames == 0) bench_precalc_rss_kb = process_resident_kb();
+  bench_frame_cpu_started = process_cpu_seconds();
   bench_frame_started = clock_seconds_now();
   if (bench_frames == 0) bench_first_start = bench_frame_started;
 }
@@ -49,6 +53,7 @@ void bench_frame_end(void) {
   bench_last_end = clock_seconds_now();
   if (bench_frames >= (long)bench_frame_ms.size()) return;
   bench_frame_ms[bench_frames] = (float)((bench_last_end - bench_frame_started) * 1000.0);
+  bench_frame_cpu_ms[bench_frames] = (float)((process_cpu_seconds() - bench_frame_cpu_started) * 1000.0);
   bench_frame_rss_kb[bench_frames++] = process_resident_kb();
 }
 
@@ -95,6 +100,19 @@ static void bench_report_memory(FILE *out) {
           bench_precalc_rss_kb, most, middle, last, last - middle);
 }
 
+// Each entry's processor time over all its frames, and per frame: with every thread counted, it
+// shows the work a frame asks of a renderer that spreads it over the cores.
+static void bench_report_cpu(FILE *out) {
+  for (long k = 0, first = 0; k < bench_frames; k++) {
+    if (k > 0 && bench_frame_entries[k] != bench_frame_entries[k - 1]) first = k;
+    if (k + 1 < bench_frames && bench_frame_entries[k + 1] == bench_frame_entries[k]) continue;
+    double total = 0.0;
+    for (long j = first; j <= k; j++) total += bench_frame_cpu_ms[j];
+    fprintf(out, "cpu_entry %d frames %ld cpu_ms %.1f per_frame_ms %.2f\n", bench_frame_entries[k], k - first + 1,
+            total, total / (double)(k - first + 1));
+  }
+}
+
 int bench_report(FILE *out) {
   bench_report_entries(out);
   double precalc_s = 0.0;
@@ -106,5 +124,6 @@ int bench_report(FILE *out) {
     fprintf(out, "precalc_step %d ms %.1f\n", step, bench_precalc_s[step] * 1000.0);
   fprintf(out, "peak_rss_kb %ld\n", process_peak_resident_kb());
   bench_report_memory(out);
+  bench_report_cpu(out);
   return fflush(out) == 0;
 }

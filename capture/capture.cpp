@@ -6,6 +6,7 @@
 #include "capture/video.h"
 #include "runtime/demo.h"
 #include "runtime/frame.h"
+#include "runtime/gentle.h"
 #include "runtime/timeline.h"
 #include "gfx/extensions.h"
 #include "platform/platform.h"
@@ -52,6 +53,7 @@ static int capture_frames(const CaptureOptions *options) {
     if (capture_interrupted) return capture_failure("interrupted");
     sink_frame_start(options);
     if (!virtual_run_frame(&run)) break;
+    gentle_frame(music_ms);
     int taken = sink_frame_take(options, (int)(run.frame.entry - timeline), music_ms);
     if (taken == SINK_FAILED) return 1;
     window_swap();
@@ -61,6 +63,15 @@ static int capture_frames(const CaptureOptions *options) {
   return 0;
 }
 
+// What the gentle way did to the frames, after the count of what it showed.
+static void capture_gentle_report(FILE *out) {
+  GentleFigures figures = gentle_figures();
+  fprintf(out, "gentle: %ld of %ld frames softened (%.1f%%), by %.1f levels of 255 on average\n", figures.softened,
+          figures.frames, figures.frames ? 100.0 * figures.softened / figures.frames : 0.0, figures.mean_difference);
+  fprintf(out, "gentle_ms per_frame %.2f per_softened_frame %.2f most %.2f\n", figures.mean_ms, figures.softened_mean_ms,
+          figures.most_ms);
+}
+
 int capture_run(const CaptureOptions *options) {
   signal(SIGINT, capture_on_signal);
   signal(SIGTERM, capture_on_signal);
@@ -68,6 +79,8 @@ int capture_run(const CaptureOptions *options) {
   int failed = capture_start(options);
   if (!failed) failed = capture_frames(options);
   if (!sink_close(options, !failed)) failed = 1;
+  int counted = options->mode == CAPTURE_FLASHES || options->mode == CAPTURE_BENCH;
+  if (!failed && options->gentle && counted) capture_gentle_report(stdout);
   demo_close();
   return failed;
 }
@@ -83,6 +96,7 @@ int main(int argc, char **argv) {
   CaptureOptions options;
   int bad = options_parse(argc, argv, &options);
   if (bad) return bad;
+  gentle_on = options.gentle;
   if (options.mode == CAPTURE_SHEET) return capture_sheet(&options);
   if (options.mode == CAPTURE_VIDEO && !video_available()) return 2;
   return capture_run(&options);

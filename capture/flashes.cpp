@@ -1,108 +1,31 @@
-// flashes.cpp -- counts general and red flashes per second in rendered frames, as broadcasters do
+// flashes.cpp -- the flashes of rendered frames per second, as broadcasters count them: the worst windows and the report
 #include "capture/flashes.h"
-#include <math.h>
+#include "runtime/flash_count.h"
 #include <vector>
 
-// The broadcasters' rule: a transition is a change of 0.1 or more in relative luminance (the
-// darker state below 0.8), or for red a change of 20 or more in (R - G - B) x 320 among
-// saturated reds; it counts only over more than a quarter of the screen. A flash is a pair of
-// opposing transitions, so each transition is half a flash.
-static const double FLASH_LUMINANCE_STEP = 0.1;
-static const double FLASH_DARK_LIMIT = 0.8;
-static const double FLASH_RED_STEP = 20.0;
-static const double FLASH_RED_SATURATION = 0.8;
-static const double FLASH_AREA = 0.25;
-// A pixel whose value moves less than this has not changed (sRGB's lowest steps, dithering).
-static const double FLASH_LUMINANCE_FLOOR = 0.004;
-static const double FLASH_RED_FLOOR = 1.0;
-
-// One kind of flash: the change that builds up frame after frame in one direction.
-struct FlashTrack {
-  double built;        // signed change since the direction last turned
-  double darker;       // the darkest state seen since then (luminance only)
-  int counted;         // this build-up has already made a transition
-  std::vector<long> transitions_ms;
-};
-
-static double flash_linear[256];  // sRGB level to linear light
-static int flash_width, flash_height;
-static std::vector<float> flash_luma, flash_redness;  // the previous frame's, per pixel
-static std::vector<float> flash_luma_now, flash_redness_now;
+static FlashCount flash_counted;
 static std::vector<long> flash_frames_ms;
-static FlashTrack flash_general, flash_red;
+static std::vector<long> flash_general_ms, flash_red_ms;  // the screen's transitions
 
 void flashes_start(int width, int height, long frames) {
-  for (int level = 0; level < 256; level++) {
-    double c = level / 255.0;
-    flash_linear[level] = c <= 0.04045 ? c / 12.92 : pow((c + 0.055) / 1.055, 2.4);
-  }
-  flash_width = width, flash_height = height;
-  size_t pixels = (size_t)width * height;
-  flash_luma.assign(pixels, 0.0f), flash_redness.assign(pixels, 0.0f);
-  flash_luma_now.assign(pixels, 0.0f), flash_redness_now.assign(pixels, 0.0f);
+  flash_count_start(&flash_counted, width, height);
   flash_frames_ms.clear();
   flash_frames_ms.reserve((size_t)frames);
-  flash_general = FlashTrack{}, flash_red = FlashTrack{};
-  // A transition is at most one a frame in each track.
-  flash_general.transitions_ms.reserve((size_t)frames), flash_red.transitions_ms.reserve((size_t)frames);
-}
-
-// Relative luminance, and the red measure: (R - G - B) x 320 where R / (R + G + B) >= 0.8, else 0.
-static void flash_measure(const unsigned char *rgb, float *luma, float *redness) {
-  double r = flash_linear[rgb[0]], g = flash_linear[rgb[1]], b = flash_linear[rgb[2]];
-  *luma = (float)(0.2126 * r + 0.7152 * g + 0.0722 * b);
-  double sum = r + g + b;
-  *redness = sum > 0 && r / sum >= FLASH_RED_SATURATION ? (float)(fmax(0.0, r - g - b) * 320.0) : 0.0f;
-}
-
-// The mean signed change over the pixels that changed, when they cover more than a quarter of
-// the screen, else 0; `darker` gets the darker of the two states' means over those pixels.
-static double flash_change(const std::vector<float> &was, const std::vector<float> &now, double floor, double *darker) {
-  double sum = 0, sum_was = 0, sum_now = 0;
-  long changed = 0;
-  for (size_t i = 0; i < now.size(); i++) {
-    double step = now[i] - was[i];
-    if (fabs(step) < floor) continue;
-    sum += step, sum_was += was[i], sum_now += now[i];
-    changed++;
-  }
-  *darker = 1.0;
-  if (changed <= FLASH_AREA * (double)now.size()) return 0;
-  *darker = fmin(sum_was, sum_now) / (double)changed;
-  return sum / (double)changed;
-}
-
-// Adds one frame's change to a track; a build-up counts once, when it reaches `step`.
-static void flash_track(FlashTrack *track, double change, double darker, double step, int dark_matters, long ms) {
-  if (change == 0) return;
-  if ((change > 0) != (track->built > 0) || track->built == 0) {
-    track->built = 0, track->darker = 1.0, track->counted = 0;
-  }
-  track->built += change;
-  track->darker = fmin(track->darker, darker);
-  int dark_enough = !dark_matters || track->darker < FLASH_DARK_LIMIT;
-  if (!track->counted && fabs(track->built) >= step && dark_enough) {
-    track->transitions_ms.push_back(ms);
-    track->counted = 1;
-  }
+  // A transition is at most one a frame in each measure.
+  flash_general_ms.clear(), flash_red_ms.clear();
+  flash_general_ms.reserve((size_t)frames), flash_red_ms.reserve((size_t)frames);
 }
 
 void flashes_frame(const unsigned char *rgb, long ms) {
-  size_t pixels = (size_t)flash_width * flash_height;
-  for (size_t i = 0; i < pixels; i++) flash_measure(rgb + 3 * i, &flash_luma_now[i], &flash_redness_now[i]);
-  if (!flash_frames_ms.empty()) {
-    double darker = 1.0;
-    double change = flash_change(flash_luma, flash_luma_now, FLASH_LUMINANCE_FLOOR, &darker);
-    flash_track(&flash_general, change, darker, FLASH_LUMINANCE_STEP, 1, ms);
-    change = flash_change(flash_redness, flash_redness_now, FLASH_RED_FLOOR, &darker);
-    flash_track(&flash_red, change, darker, FLASH_RED_STEP, 0, ms);
-  }
-  flash_luma.swap(flash_luma_now), flash_redness.swap(flash_redness_now);
+  flash_count_measure(&flash_counted, rgb);
+  int made = flash_count_take(&flash_counted);
+  if (made & FLASH_GENERAL) flash_general_ms.push_back(ms);
+  if (made & FLASH_RED) flash_red_ms.push_back(ms);
   flash_frames_ms.push_back(ms);
 }
 
 // Transitions in [from, from + 1000), as flashes; `first_ms` gets the earliest of them, if sooner.
-static double flash_count(const std::vector<long> &times, long from, long *first_ms) {
+static double flash_in_window(const std::vector<long> &times, long from, long *first_ms) {
   size_t first = 0, count = 0;
   while (first < times.size() && times[first] < from) first++;
   while (first + count < times.size() && times[first + count] < from + 1000) count++;
@@ -113,8 +36,8 @@ static double flash_count(const std::vector<long> &times, long from, long *first
 // The second from the frame shown at `from`; it starts at its first transition, if it has one.
 static FlashWindow flash_window(long from) {
   long first_ms = -1;
-  double general = flash_count(flash_general.transitions_ms, from, &first_ms);
-  double red = flash_count(flash_red.transitions_ms, from, &first_ms);
+  double general = flash_in_window(flash_general_ms, from, &first_ms);
+  double red = flash_in_window(flash_red_ms, from, &first_ms);
   return FlashWindow{general, red, first_ms >= 0 ? first_ms : from};
 }
 

@@ -18,7 +18,7 @@ static_assert(TIMELINE_LAST_SCENE == TIMELINE_SCENES - 1, "the last scene is the
 
 // The synopsis, each line as the usage text and the manual page show it.
 static const char *const synopsis[] = {
-    "xmas2004-capture [--fps N] [--start MS] [--end MS] [--no-pbuffers]",
+    "xmas2004-capture [--fps N] [--start MS] [--end MS] [--gentle] [--no-pbuffers]",
     "  [--png DIR [--at MS[,MS...]] | --bench | --flashes |",
     "   --video FILE.{mp4,mkv,webm,webp} [--scale N] [--lossless] |",
     "   --sheet FILE.png [--sheet-entries E[,E...]] [--sheet-offset MS]]",
@@ -46,6 +46,7 @@ static const OptionHelp option_help[] = {
     {"--sheet", "FILE.png", "writes a contact sheet: one frame of each timeline entry, each rendered from its entry's start"},
     {"--sheet-entries", "E[,E...]", "with --sheet, only these entries (0 to " SHEET_LAST_ENTRY_TEXT "), in this order"},
     {"--sheet-offset", "MS", "with --sheet, each frame this many ms into its entry, in place of the sheet's own moments"},
+    {"--gentle", "", "renders the demo as its gentle way to watch shows it: wherever a frame would make a flash beyond three general or three red in the last second (counted as --flashes counts), it is blended towards the frame shown before it; for every output, and a video's comment tag says so"},
     {"--no-pbuffers", "", "makes the render targets framebuffer objects, as where the window system has no pbuffers"},
 };
 
@@ -271,12 +272,17 @@ static void options_defaults(CaptureOptions *options) {
   options->sheet_entries.clear();
   options->sheet_offset_ms = -1;
   options->no_pbuffers = 0;
+  options->gentle = 0;
 }
 
 // Takes an option that stands alone, without a value; -1 when `name` is not one of them.
 static int flag_take(const char *name, CaptureOptions *options, OptionsSeen *seen) {
   if (strcmp(name, "--bench") == 0) return mode_set(options, CAPTURE_BENCH);
   if (strcmp(name, "--flashes") == 0) return mode_set(options, CAPTURE_FLASHES);
+  if (strcmp(name, "--gentle") == 0) {
+    options->gentle = 1;
+    return 0;
+  }
   if (strcmp(name, "--no-pbuffers") == 0) {
     options->no_pbuffers = 1;
     return 0;

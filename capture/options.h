@@ -23,6 +23,7 @@ struct CaptureOptions {
   std::vector<long> sheet_entries;  // timeline entries on the sheet, in order
   long sheet_offset_ms;             // -1: each entry's own offset from the sheet's table
   int no_pbuffers;                  // render targets as framebuffer objects even where pbuffers exist
+  int gentle;                       // every frame through the gentle way to watch (runtime/gentle.h)
 };
 
 // 0 when the options are good, else the exit code for bad arguments (2), after a one-line reason.

@@ -42,7 +42,10 @@ static int sheet_cell_render(const CaptureOptions *options, int entry, const cha
   snprintf(numbers.end, sizeof numbers.end, "%ld", at + 1001);  // room for the first frame at or after `at`
   snprintf(numbers.at, sizeof numbers.at, "%ld", at);
   const char *arguments[] = {"--fps", numbers.fps, "--start", numbers.start, "--end", numbers.end, "--at", numbers.at,
-                             "--png", dir, options->no_pbuffers ? "--no-pbuffers" : NULL, NULL};
+                             "--png", dir, NULL, NULL, NULL};
+  int flags = 10;
+  if (options->gentle) arguments[flags++] = "--gentle";
+  if (options->no_pbuffers) arguments[flags++] = "--no-pbuffers";
   char path[PATH_MAX + 16];
   snprintf(path, sizeof path, "%s/%06ld.png", dir, at);
   int done = process_run_self(arguments) == 0 && sheet_frame_read(path, frame);

@@ -62,8 +62,14 @@ static const VideoContainer video_containers[] = {
 // Written into each container's comment tag, for a viewer who meets the video before its flashes.
 // The times are the demo's (the --flashes figures), whatever range the video holds.
 static const char *const video_warning =
-    "comment=Warning: this demo flashes. From about 68 to 98 s and 128 to 138 s of the demo the whole "
-    "screen flashes up to 18 times a second, and near 37 s, 110 s (in red) and 142-149 s up to 7 times a second.";
+    "comment=Warning: this demo flashes. From about 68 to 98 s and 128 to 138 s of the demo the screen flashes "
+    "up to 25 times a second, through most of the first 42 s up to 14 times, and near 60 s and from 140 to 167 s "
+    "up to 8 times a second. Its gentle way (xmas2004 --gentle) holds it to three.";
+
+// In its place, for a video made the gentle way (--gentle).
+static const char *const video_gentle_note =
+    "comment=Made the gentle way to watch: no second holds more than three general or three red flashes, "
+    "counted as broadcasters count them (ITU-R BT.1702); where the demo flashes faster, the picture is softened.";
 
 static ProcessPipe *video_pipe;    // ffmpeg's standard input
 static int video_broken;           // ffmpeg stopped reading
@@ -127,7 +133,7 @@ static void video_args_build(VideoArgs *args, const VideoContainer *container, c
                          "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", "640x480",
                          "-framerate", args->fps, "-i", "pipe:0", NULL};
   const char *filter[] = {"-vf", args->filter, NULL};
-  const char *output[] = {"-map_metadata", "-1", "-metadata", video_warning, "-fflags", "+bitexact",
+  const char *output[] = {"-map_metadata", "-1", "-metadata", options->gentle ? video_gentle_note : video_warning, "-fflags", "+bitexact",
                           "-f", container->format, video_temp, NULL};
   args->count = 0;
   args_add(args, input);

@@ -23,6 +23,7 @@ struct RttBuffer {
   GLuint framebuffer;    // lives in `context` only: framebuffer objects are not shared
   GLuint depth;          // depth renderbuffer
   int image_bound;       // 1 while the image is bound to rtt_texture
+  int drawn;             // 1 once something was noted drawn in it since it was last selected
 };
 
 // The framebuffer-object entry points, fetched once and kept for the run.
@@ -91,18 +92,27 @@ static void fbo_generate_mipmap(GLenum target) {
   ((PFNGLGENERATEMIPMAPPROC)fbo_entry[FBO_GENERATE_MIPMAP])(target);
 }
 
-// A 512x512 RGBA texture made in the window's context; trilinear with mipmaps when the driver
-// can generate them, else linear from the base level. Wrap and magnification keep GL defaults.
+// The bound texture trilinear over levels 0 and 1 where the driver can generate mipmaps, else
+// linear from the base level. No other level is ever sampled: the images are drawn over the
+// 640x480 frame at most 512/480 times smaller than they are, a level of detail below 1, so
+// building the rest of the chain would be work no frame shows.
+static void rtt_filter_set(void) {
+  if (!rtt_mipmapped) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    return;
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1);
+  glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_TRUE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+}
+
+// A 512x512 RGBA texture made in the window's context, filtered by rtt_filter_set; wrap and
+// magnification keep GL defaults.
 static GLuint rtt_image_create(void) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
-  if (rtt_mipmapped) {
-    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_TRUE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  } else {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  }
+  rtt_filter_set();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, RTT_SIZE, RTT_SIZE, 0, GL_RGBA, GL_UNSIGNED_BYTE, NULL);
   return texture;
 }
@@ -144,17 +154,12 @@ static int rtt_pbuffers_offered(void) {
          has_window_extension("WGL_ARB_pixel_format");
 }
 
-// The one texture every pbuffer's image binds to: trilinear, generating its mipmaps, when the
-// driver can, else linear from the base level; wrap and magnification keep GL defaults.
+// The one texture every pbuffer's image binds to, filtered by rtt_filter_set; wrap and
+// magnification keep GL defaults.
 static void rtt_texture_create(void) {
   glGenTextures(1, &rtt_texture);
   glBindTexture(GL_TEXTURE_2D, rtt_texture);
-  if (rtt_mipmapped) {
-    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_TRUE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  } else {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  }
+  rtt_filter_set();
 }
 
 // Both buffers as pbuffers; 0 when one cannot be made (one made before stays).
@@ -218,6 +223,7 @@ int rtt_select(int target) {
     return 0;  // no such buffer made yet
   if (target > 0 && !rtt_image_release(&rtt_buffers[target])) return 0;
   rtt_make_current(target);
+  if (target > 0) rtt_buffers[target].drawn = 0;  // what is noted drawn counts from here
   return 1;
 }
 
@@ -239,10 +245,19 @@ int rtt_bind(unsigned tex_target, int buffer) {
   if (tex_target != GL_TEXTURE_2D || record->texture == 0) return 1;
   rtt_texture = record->texture;
   glBindTexture(GL_TEXTURE_2D, rtt_texture);
-  // Drawing into a framebuffer object does not rebuild the smaller levels.
+  // Drawing into a framebuffer object does not rebuild level 1, the one smaller level kept.
   if (rtt_mipmapped) fbo_generate_mipmap(GL_TEXTURE_2D);
   record->image_bound = 1;
   return 1;
+}
+
+void rtt_note_drawn(void) {
+  if (rtt_current > 0) rtt_buffers[rtt_current].drawn = 1;
+}
+
+int rtt_drawn(int buffer) {
+  if (buffer < 1 || buffer > RTT_BUFFERS) return 0;
+  return rtt_buffers[buffer].drawn;
 }
 
 int rtt_image_bound(int buffer) {

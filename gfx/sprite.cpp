@@ -48,6 +48,11 @@ float sprite_fade(float d) {
   return (256.0f - d) * 0.03125f;
 }
 
+// Every sprite is blended over by its alpha (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA) without
+// writing depth: one whose alpha is below half a level of the 8-bit target rounds to 0 there,
+// weighing its colour by 0 and the pixel under it by 1, so it leaves every pixel as it was.
+int sprite_unseen(float alpha) { return alpha * 255.0f < 0.5f; }
+
 // The matrix's first two rows are the viewer's right and up in the sprite's coordinates.
 void sprite_corners(const float *m, float x, float y, float z, float w, float h, float v[4][3]) {
   const float r[3] = {m[0] * w, m[4] * w, m[8] * w};
@@ -67,7 +72,7 @@ void sprite_draw(const float *matrix, float x, float y, float z, float w, float 
   float a[3];
   for (int i = 0; i < 3; i++) a[i] = (v[0][i] + v[1][i] + v[2][i] + v[3][i]) * 0.25f;
   float f = sprite_fade(sqrtf(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]));
-  if (f < 0.0f) return;
+  if (f < 0.0f || sprite_unseen(f * alpha)) return;
   static const float tex[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   glColor4f(1.0f, 1.0f, 1.0f, f * alpha);
   glBegin(GL_QUADS);

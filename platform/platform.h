@@ -75,9 +75,10 @@ void platform_message(const char *text, const char *caption);    // modal box ow
 int platform_display_reachable(void);  // 1 when a display answers, so a window can be opened
 void window_set_hidden(int hidden);    // call before window_create: no visible window (capture, tests)
 
-// The process's memory, for the capture program's benchmark; neither allocates.
+// The process's memory and processor time, for the capture program's benchmark; none allocates.
 long process_resident_kb(void);       // resident now; 0 when it cannot be read
 long process_peak_resident_kb(void);  // the most it has been; 0 when it cannot be read
+double process_cpu_seconds(void);     // every thread's processor time so far; 0 when it cannot be read
 
 // Makes the folder `path` and every folder above it that is missing; 1 once it is there.
 int directory_make(const char *path);

@@ -2,9 +2,12 @@
 #include "runtime/driver.h"
 #include "runtime/clock.h"
 #include "runtime/demo.h"
+#include "runtime/gentle.h"
 #include "runtime/prompt.h"
 #include "runtime/run.h"
 #include "platform/platform.h"
+#include <stdio.h>
+#include <string.h>
 
 double frame_period;
 
@@ -74,7 +77,37 @@ int demo_run(int fullscreen) {
   return 0;
 }
 
-int demo_main(void) {
+// The usage, as --help and a wrong option say it; the manual page has the same words.
+static const char *const demo_usage[] = {
+    "usage: xmas2004 [--gentle]",
+    "  --gentle  plays with fewer flashes: at most three general and three red in any second,",
+    "            the picture softened where the demo flashes faster",
+    "  --help    says this",
+};
+
+static int demo_usage_say(int code) {
+  for (const char *line : demo_usage) platform_say(line);
+  return code;
+}
+
+// 0 when the options are good, else the exit code.
+static int demo_options(int argc, const char *const *argv) {
+  for (int i = 1; i < argc; i++) {
+    if (strcmp(argv[i], "--gentle") == 0) gentle_on = 1;
+    else if (strcmp(argv[i], "--help") == 0) return -1;
+    else {
+      char line[160];
+      snprintf(line, sizeof line, "unknown option: %.120s", argv[i]);
+      platform_say(line);
+      return 2;
+    }
+  }
+  return 0;
+}
+
+int demo_main(int argc, const char *const *argv) {
+  int bad = demo_options(argc, argv);
+  if (bad) return demo_usage_say(bad < 0 ? 0 : bad);
   int fullscreen = prompt_fullscreen();
   return fullscreen < 0 ? 1 : demo_run(fullscreen);
 }

@@ -4,7 +4,9 @@
 
 extern double frame_period;  // seconds: the shortest main-loop frame
 
-int demo_main(void);  // the whole run; the process's exit code
+// The whole run, from the command line (the program's name first) on; the process's exit code:
+// 2 for an option it does not know, after the usage.
+int demo_main(int argc, const char *const *argv);
 // Everything after the start question, from the window to shutdown; the exit code.
 int demo_run(int fullscreen);
 

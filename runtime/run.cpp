@@ -3,6 +3,7 @@
 #include "runtime/clock.h"
 #include "runtime/demo.h"
 #include "runtime/frame.h"
+#include "runtime/gentle.h"
 #include "runtime/loading.h"
 #include "runtime/music.h"
 #include "runtime/test_hooks.h"
@@ -47,6 +48,7 @@ static int run_playing_frame(void) {
   uint32_t music_ms = music_position_ms();
   if (main_loop_frame_hook) main_loop_frame_hook(music_ms);
   frame_step(&run.frame, music_ms);
+  gentle_frame(music_ms);
   window_swap();
   if (main_loop_shown_hook) main_loop_shown_hook();
   return 1;

@@ -3,6 +3,7 @@
 
 #include "assets/assets.h"
 #include "gfx/gl.h"
+#include "gfx/rtt.h"
 #include "gfx/mesh.h"
 #include "runtime/rng.h"
 #include "runtime/timeline.h"
@@ -240,6 +241,7 @@ static void city_draw(int music_ms, float dt) {
   city_tree_draw();
   city_lattice_draw();
   glPopAttrib();
+  rtt_note_drawn();
 }
 
 // Hit frames before the reset belong to another scene with the bars over it.

@@ -54,6 +54,7 @@ static void bars_draw(void) {
   glEnd();
 }
 
+// Black alone: over a target that holds only black it leaves black, so it notes nothing drawn.
 void fx_bars(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms) {
   if (!(sync_flags((unsigned)music_ms) & SYNC_HIT)) return;
   glPushAttrib(GL_ALL_ATTRIB_BITS);

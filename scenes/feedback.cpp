@@ -3,7 +3,9 @@
 #include "gfx/gl.h"
 #include "gfx/rtt.h"
 #include "gfx/screen.h"
+#include "runtime/timeline.h"
 #include "runtime/trig.h"
+#include "scenes/flash.h"
 #include <math.h>
 
 static float feedback32_phase = 0.0f;  // radians
@@ -68,15 +70,55 @@ void feedback_layers_draw(int layers, float alpha_step, float twist) {
   glPopAttrib();
 }
 
+// Effects that paint the whole window opaque at some moments, each with its test for them.
+struct FeedbackCover {
+  EffectFn effect;
+  int (*covers)(int music_ms);
+};
+
+static const FeedbackCover feedback_covers[] = {
+    {fx_flash_words, flash_words_cover},
+    {fx_swing_picture, swing_picture_cover},
+};
+
+// 1 when an effect after `composite` in the entry that started at scene_start_ms paints over
+// the whole window at music_ms.
+static int feedback_covered(EffectFn composite, int music_ms, int scene_start_ms) {
+  if (timeline == NULL) return 0;
+  const SceneEntry *entry = scene_at(timeline, (uint32_t)scene_start_ms);
+  uint32_t i = 0;
+  while (i < entry->effect_count && entry->effects[i] != composite) i++;
+  for (i++; i < entry->effect_count; i++)
+    for (const FeedbackCover &cover : feedback_covers)
+      if (entry->effects[i] == cover.effect && cover.covers(music_ms)) return 1;
+  return 0;
+}
+
+// The layers left out, the window's state left as drawing them leaves it (the window current,
+// its matrices turned as the stack turns them), where they could not change a pixel: nothing
+// was noted drawn into buffer 1 since fx_clear, first in every entry with layers, selected it
+// and cleared it and the window to black, or a later effect paints the whole window over them.
+static void feedback_composite(EffectFn composite, int music_ms, int scene_start_ms, int layers,
+                               float alpha_step, float twist) {
+  if (rtt_drawn(1) && !feedback_covered(composite, music_ms, scene_start_ms)) {
+    feedback_layers_draw(layers, alpha_step, twist);
+    return;
+  }
+  rtt_select(0);
+  screen_begin(GL_FLAT, -320.0, 320.0, -240.0, 240.0);
+  for (int k = 0; k < layers; k++) glRotatef(twist, 0.0f, 0.0f, 1.0f);
+  glPopAttrib();
+}
+
 void fx_feedback_16(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms) {
   feedback16_phase = feedback_phase_advance(feedback16_phase, frame_ms, 0.392699f);
   feedback16_twist = 0.5f * trig_cosf(feedback16_phase);
-  feedback_layers_draw(16, 0.0625f, feedback16_twist);
+  feedback_composite(fx_feedback_16, music_ms, scene_start_ms, 16, 0.0625f, feedback16_twist);
 }
 
 // The swirl turns only from the first scene that uses this effect on; before, the twist stays.
 void fx_feedback_32(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms) {
   feedback32_phase = feedback_phase_advance(feedback32_phase, frame_ms, 1.570796f);
   if (music_ms > 98027) feedback32_twist = trig_cosf(feedback32_phase);
-  feedback_layers_draw(32, 0.03125f, feedback32_twist);
+  feedback_composite(fx_feedback_32, music_ms, scene_start_ms, 32, 0.03125f, feedback32_twist);
 }

@@ -2,6 +2,7 @@
 #include "scenes/flash.h"
 #include "gfx/screen.h"
 #include "gfx/gl.h"
+#include "gfx/rtt.h"
 #include "gfx/text.h"
 #include "gfx/tiles.h"
 #include "scenes/picture_tiles.h"
@@ -40,14 +41,16 @@ static void flash_black(int width, int height) {
   glEnd();
 }
 
+int flash_words_cover(int music_ms) { return !(sync_flags(music_ms) & SYNC_PHRASE); }
+
 void fx_flash_words(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms) {
   screen_begin_2d(GL_SMOOTH, 640, 480);
-  if (sync_flags(music_ms) & SYNC_PHRASE) {
+  if (flash_words_cover(music_ms)) {
+    flash_black(640, 480);
+  } else {
     float column = 0.0f;
     const char *word = flash_word_at(elapsed_ms, &column);
     if (word != 0) text_draw_40x15(column, 7.0f, word, 230, 135, 69, 255);
-  } else {
-    flash_black(640, 480);
   }
   glPopAttrib();
 }
@@ -74,6 +77,9 @@ void swing_position(float angle, float *x, float *y) {
   *y = (float)(480 - 360 * trig_sin(angle));
 }
 
+// swing_advance draws the picture exactly while the flash bit is set.
+int swing_picture_cover(int music_ms) { return (sync_flags(music_ms) & SYNC_FLASH) != 0; }
+
 void fx_swing_picture(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms) {
   if (!swing_advance(&swing, sync_flags(music_ms) & SYNC_FLASH, frame_ms * 0.001f)) return;
   float x, y;
@@ -96,4 +102,5 @@ void fx_logo(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int
   glDisable(GL_TEXTURE_2D);
   glPopAttrib();
   text_draw_40x15(16.5f, 9.0f, "2 0 0 4", 255, 255, 255, 255);
+  rtt_note_drawn();
 }

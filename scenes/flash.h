@@ -5,6 +5,11 @@ void fx_flash_words(int music_ms, int reserved, int scene_start_ms, int elapsed_
 void fx_swing_picture(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms);
 void fx_logo(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms);
 
+// 1 when the effect paints the whole window opaque black at music_ms, over whatever was there:
+// the flash words between their phrases, the swinging picture whenever it is drawn.
+int flash_words_cover(int music_ms);
+int swing_picture_cover(int music_ms);
+
 // The word written at elapsed_ms into the opening scene and its column on the 40x15 grid;
 // null once the words are over.
 const char *flash_word_at(int elapsed_ms, float *column);

@@ -3,6 +3,7 @@
 
 #include "assets/assets.h"
 #include "gfx/gl.h"
+#include "gfx/rtt.h"
 #include "gfx/mesh.h"
 #include "gfx/sprite.h"
 #include "scenes/flash.h"
@@ -112,6 +113,7 @@ static void orbit_draw(void) {
   orbit_spiral_draw(view);
   glDisable(GL_TEXTURE_2D);
   glPopAttrib();
+  rtt_note_drawn();
 }
 
 void fx_orbit(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms) {

@@ -2,6 +2,7 @@
 #include "scenes/particles.h"
 
 #include "gfx/gl.h"
+#include "gfx/rtt.h"
 #include "gfx/sprite.h"
 #include "runtime/arena.h"
 #include "runtime/rng.h"
@@ -146,4 +147,5 @@ void fx_particles(int music_ms, int reserved, int scene_start_ms, int elapsed_ms
   particles_puffs_draw(view, t);
   glDisable(GL_TEXTURE_2D);
   glPopAttrib();
+  rtt_note_drawn();
 }

@@ -5,6 +5,7 @@
 #include "content/drift.h"
 #include "content/quadtree.h"
 #include "gfx/gl.h"
+#include "gfx/rtt.h"
 #include "runtime/rng.h"
 #include "sync/sync.h"
 #include "runtime/trig.h"
@@ -120,6 +121,7 @@ static void kaleido_draw(int elapsed_ms, int frame) {
     }
   glEnd();
   glPopAttrib();
+  rtt_note_drawn();
 }
 
 void fx_kaleido(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms) {
@@ -166,6 +168,7 @@ static void banner_draw(int frame) {
   glVertex2f(0, 432);
   glEnd();
   glPopAttrib();
+  rtt_note_drawn();
 }
 
 void fx_banner(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms) {
@@ -247,6 +250,7 @@ static void flag_draw(int music_ms, int elapsed_ms, int frame) {
   glBindTexture(GL_TEXTURE_2D, quadtree_textures[frame]);
   flag_sheet_draw();
   glPopAttrib();
+  rtt_note_drawn();
 }
 
 void fx_flag(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms) {

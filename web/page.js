@@ -73,6 +73,8 @@ var XmasPage = (function () {
 
   function launch() {
     runs++;
+    // The gentle way, chosen beside the warning or by ?gentle in the address: the demo reads it as it starts.
+    window.XmasGentle = element('gentle').checked;
     XmasAudio.reset(quickStartMs());
     XmasAudio.reads = XmasAudio.reads ? [] : null;
     element('canvas').focus();
@@ -129,6 +131,7 @@ var XmasPage = (function () {
     element('yes').addEventListener('click', function () { answer(true); });
     element('no').addEventListener('click', function () { answer(false); });
     element('again').addEventListener('click', again);
+    element('gentle').checked = new URLSearchParams(location.search).has('gentle');
     document.addEventListener('keydown', keyDown, true);
     if (XmasDemo.frameMode()) return XmasDemo.start(element('canvas'));
     var loading = XmasDemo.prepare();  // loaded and compiled while the question shows

@@ -1,8 +1,9 @@
-// linux_memory.cpp -- the process's resident memory, from /proc and the kernel's usage figures
+// linux_memory.cpp -- the process's resident memory and processor time, from /proc and the kernel's figures
 #include "platform/platform.h"
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 static int memory_statm = -1;  // /proc/self/statm, kept open so a reading allocates nothing
@@ -21,4 +22,10 @@ long process_resident_kb(void) {
 long process_peak_resident_kb(void) {
   struct rusage usage;
   return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
+}
+
+double process_cpu_seconds(void) {
+  struct timespec t;
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0.0;
+  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }

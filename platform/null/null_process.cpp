@@ -1,8 +1,9 @@
-// null_process.cpp -- the null system's machine: no memory figures, folders, files or processes to be had
+// null_process.cpp -- the null system's machine: no memory or processor-time figures, folders, files or processes to be had
 #include "platform/platform.h"
 
 long process_resident_kb(void) { return 0; }
 long process_peak_resident_kb(void) { return 0; }
+double process_cpu_seconds(void) { return 0.0; }
 
 int directory_make(const char *path) { return 0; }
 int directory_remove(const char *path) { return 0; }

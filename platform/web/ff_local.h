@@ -112,6 +112,7 @@ void ff_draw_bind_framebuffer(unsigned framebuffer);
 // ff_webgl.cpp: thin wrappers over WebGL 2 calls, so the files above need no WebGL headers
 void ff_webgl_texture_bind(unsigned texture);
 void ff_webgl_texture_image(int level, int width, int height, const unsigned char *rgba);
+void ff_webgl_texture_part(int x, int y, int width, int height, const unsigned char *rgba);  // of level 0
 void ff_webgl_texture_parameter(unsigned name, int value);
 void ff_webgl_generate_mipmap(void);
 void ff_webgl_gen_textures(int count, unsigned *names);

@@ -1,5 +1,6 @@
 // ff_texture.cpp -- the fixed-function layer's textures: every image goes to WebGL as RGBA, its base format kept
 #include "platform/web/ff_local.h"
+#include "platform/web/ff.h"
 #include "gfx/gl.h"
 #include <stdlib.h>
 #include <string.h>
@@ -151,6 +152,24 @@ void glTexImage2D(GLenum target, GLint level, GLint internal, GLsizei width, GLs
   ff_flush();
   ff_webgl_texture_bind(ff->state.bound_texture);
   ff_texture_upload(level, internal, width, height, format, pixels);
+}
+
+// A part of the base image, as the texture's texels keep it.
+void glTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                     GLenum type, const void *pixels) {
+  if (target != GL_TEXTURE_2D || level != 0 || type != GL_UNSIGNED_BYTE || pixels == NULL) return;
+  ff_flush();
+  ff_webgl_texture_bind(ff->state.bound_texture);
+  unsigned char *rgba = ff_image_rgba(width, height, format, pixels, ff_texture_texels(ff->state.bound_texture));
+  if (rgba == NULL) return;
+  ff_webgl_texture_part(x, y, width, height, rgba);
+  free(rgba);
+}
+
+// The frame from the corner, as RGB bytes: what the demo reads back.
+void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void *pixels) {
+  if (x != 0 || y != 0 || format != GL_RGB || type != GL_UNSIGNED_BYTE) return;
+  ff_read_pixels_rgb(width, height, (unsigned char *)pixels);
 }
 
 // The base image as given (the demo's images have power-of-two sides), the smaller levels made by WebGL.

@@ -98,6 +98,11 @@ void ff_webgl_texture_image(int level, int width, int height, const unsigned cha
   emscripten_glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
 
+void ff_webgl_texture_part(int x, int y, int width, int height, const unsigned char *rgba) {
+  ff_flush();
+  emscripten_glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
 void ff_webgl_texture_parameter(unsigned name, int value) {
   ff_flush();
   emscripten_glTexParameteri(GL_TEXTURE_2D, name, value);

@@ -13,6 +13,7 @@
 #include "platform/web/web_local.h"
 #include "runtime/demo.h"
 #include "runtime/frame.h"
+#include "runtime/gentle.h"
 #include <emscripten/emscripten.h>
 #include <stdio.h>
 
@@ -53,7 +54,9 @@ static void web_run_enter(uint32_t music_ms, int fps) {
 
 // Renders the next frame of the virtual clock.
 static void web_frame_next(void) {
+  uint32_t music_ms = virtual_run_next_ms(&run);
   virtual_run_frame(&run);
+  gentle_frame(music_ms);
   window_swap();
 }
 
@@ -130,6 +133,7 @@ static void web_frame(void) {
 int main(int argc, char **argv) {
   EM_ASM({ window.timelineEndMs = $0; }, TIMELINE_END_MS);  // the moment the demo ends, for the page's tests
   web_at_ms = web_query_number("at");
+  gentle_on = web_query_number("gentle") >= 0 || EM_ASM_INT({ return window.XmasGentle ? 1 : 0; });
   web_bench = web_query_number("bench") >= 0;
   long fps = web_query_number("fps"), start = web_query_number("start");
   web_bench_end_ms = web_query_number("end");

@@ -78,3 +78,36 @@ TEST(CaptureFrames, TwoCapturesOfOneRangeAreIdentical) {
   for (const std::string &name : files)
     EXPECT_EQ(file_bytes(first + "/" + name), file_bytes(second + "/" + name)) << name;
 }
+
+// The figures of the report's last line, "worst second: G general and R red flashes, from MS ms".
+static int capture_worst_second(const std::string &arguments, double *general, double *red) {
+  std::string report = command_output(std::string(XMAS_CAPTURE_EXE) + " " + arguments + " 2>/dev/null");
+  size_t at = report.rfind("worst second: ");
+  return at != std::string::npos && sscanf(report.c_str() + at, "worst second: %lf general and %lf red", general, red) == 2;
+}
+
+// The gentle way leaves the frames of a calm span as the default run draws them, byte for byte,
+// and changes frames of the city's strobe; the frames it shows there make no more than three
+// flashes a second, as --flashes counts them.
+TEST(CaptureFrames, GentleLeavesACalmSpanAsItIsAndSoftensTheStrobe) {
+  static const struct { const char *range, *at; int same; } spans[] = {
+      {" --start 9737 --end 11800", "11000,11700", 1},
+      {" --start 71000 --end 72800", "72200,72700", 0},
+  };
+  for (const auto &span : spans) {
+    std::string plain = temp_dir(), gentle = temp_dir();
+    ASSERT_EQ(capture_exit_code("--png " + plain + span.range + " --at " + span.at), 0) << span.range;
+    ASSERT_EQ(capture_exit_code("--gentle --png " + gentle + span.range + " --at " + span.at), 0) << span.range;
+    std::vector<std::string> files = dir_files(plain);
+    ASSERT_EQ(files, dir_files(gentle)) << span.range;
+    int same = 1;
+    for (const std::string &name : files) same = same && file_bytes(plain + "/" + name) == file_bytes(gentle + "/" + name);
+    EXPECT_EQ(same, span.same) << span.range;
+  }
+  double plain_general = 0, plain_red = 0, general = 0, red = 0;
+  ASSERT_TRUE(capture_worst_second("--flashes --start 71000 --end 72800", &plain_general, &plain_red));
+  ASSERT_TRUE(capture_worst_second("--gentle --flashes --start 71000 --end 72800", &general, &red));
+  EXPECT_GT(plain_general, 3);
+  EXPECT_LE(general, 3);
+  EXPECT_LE(red, 3);
+}

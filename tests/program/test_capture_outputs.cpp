@@ -71,9 +71,19 @@ TEST(CaptureVideo, OneSecondExportHasItsDurationRateAndSound) {
     std::string tags = command_output("ffprobe -v error -show_entries format_tags -of default=nw=1 " + path);
     for (char &letter : tags) letter = (char)tolower((unsigned char)letter);
     EXPECT_EQ(probe_value(tags, "tag:comment").rfind("warning: this demo flashes. ", 0), 0u) << c.name << ": " << tags;
-    EXPECT_NE(probe_value(tags, "tag:comment").find("up to 18 times a second"), std::string::npos) << c.name;
+    EXPECT_NE(probe_value(tags, "tag:comment").find("up to 25 times a second"), std::string::npos) << c.name;
   }
   EXPECT_EQ(dir_files(dir).size(), 6u);  // the six videos and no temporary files beside them
+}
+
+// A video made the gentle way says so in place of the warning.
+TEST(CaptureVideo, AGentleVideoSaysSoInItsCommentTag) {
+  std::string path = temp_dir() + "/gentle.mkv";
+  ASSERT_EQ(capture("--gentle --video " + path + " --start 9200 --end 9600 --fps 25"), 0);
+  std::string tags = command_output("ffprobe -v error -show_entries format_tags -of default=nw=1 " + path);
+  for (char &letter : tags) letter = (char)tolower((unsigned char)letter);
+  EXPECT_EQ(probe_value(tags, "tag:comment").rfind("made the gentle way to watch: no second holds more than three", 0), 0u)
+      << tags;
 }
 
 // Mono samples of the embedded soundtrack from `first_frame` on.
@@ -457,6 +467,17 @@ TEST(CaptureBench, ReportsEveryTouchedEntryThenPrecalcAndTotals) {
   EXPECT_GE(most, last);
   EXPECT_GE(most, middle);
   EXPECT_EQ(std::stol(match[5]), last - middle);
+  // Processor time: each touched entry's frames, all of its frames' time and the mean per frame.
+  const std::regex cpu_entry("cpu_entry ([0-9]+) frames ([0-9]+) cpu_ms (" + number + ") per_frame_ms (" + number + ")");
+  std::string cpu_seen;
+  for (const std::string &line : lines) {
+    if (!std::regex_match(line, match, cpu_entry)) continue;
+    cpu_seen += match[1].str() + ":" + match[2].str() + " ";
+    double total = std::stod(match[3]), per_frame = std::stod(match[5]);
+    EXPECT_GT(total, 0.0) << line;
+    EXPECT_NEAR(per_frame * std::stol(match[2]), total, 0.05 * std::stol(match[2]) + 0.1) << line;
+  }
+  EXPECT_EQ(cpu_seen, "0:8 1:2 ");
 }
 
 static unsigned png_u32(const std::string &bytes, size_t at) {

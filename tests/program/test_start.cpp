@@ -244,6 +244,22 @@ TEST(DisplayMode, TheDisplaySwitchesWhereItOffersTheModeElseTheDesktopIsFilledAn
   for (XServer &server : servers) x_server_stop(&server);
 }
 
+// The command line is read before the question: --help and a wrong option end the run there,
+// with no window asked for (no display is given them).
+TEST(CommandLine, HelpAndAWrongOptionSayTheUsageAndEnd) {
+  static const struct { const char *arguments; int code; const char *said; } cases[] = {
+      {"--help", 0, "usage: xmas2004 [--gentle]"},
+      {"--fewer", 2, "unknown option: --fewer"},
+      {"--gentle --help", 0, "--gentle  plays with fewer flashes"},
+  };
+  for (const auto &c : cases) {
+    int code = -1;
+    std::string said = command_output("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(XMAS_DEMO_EXE) + " " + c.arguments + " 2>&1", &code);
+    EXPECT_EQ(code, c.code) << c.arguments;
+    EXPECT_NE(said.find(c.said), std::string::npos) << c.arguments << ": " << said;
+  }
+}
+
 // The null system holds every function of the contract: the demo links over it alone, asks its
 // question where no box or terminal answers, and stops at the window it cannot make.
 TEST(NullSystem, TheDemoOverItAsksThenStopsAtTheWindowItCannotMake) {

@@ -1,5 +1,8 @@
 // test_feedback.cpp -- the layer stack drawn from buffer 1 onto the window, frame after frame
 #include "gfx/rtt.h"
+#include "gfx/text.h"
+#include "runtime/arena.h"
+#include "runtime/timeline.h"
 #include "scenes/feedback.h"
 #include "tests/support/gl_fixture.h"
 #include <stdio.h>
@@ -122,6 +125,7 @@ TEST_F(FeedbackTest, EveryFrameShowsThatFramesImage) {
     fx_clear(music_ms, 0, 98028, frame * 16, 16);
     buffer_coordinates();
     buffer_rect(0, 0, 512, 512, colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f);
+    rtt_note_drawn();  // as every effect that draws into the buffer does
     if (frame % 2 == 0) fx_feedback_16(music_ms, 0, 98028, frame * 16, 16);
     else fx_feedback_32(music_ms, 0, 98028, frame * 16, 16);
     EXPECT_TRUE(rgb_near(gl_test_pixel(320, 240), colour)) << "frame " << frame;
@@ -135,4 +139,63 @@ TEST_F(FeedbackTest, EveryFrameShowsThatFramesImage) {
 #else
   (void)resident_at_20;
 #endif
+}
+
+static int effect_composites(EffectFn effect) { return effect == fx_feedback_16 || effect == fx_feedback_32; }
+
+// The layers trust that buffer 1 was cleared since it was last shown: fx_clear comes before
+// them in every entry that has them.
+TEST(FeedbackTimeline, EveryEntryWithLayersClearsFirst) {
+  ASSERT_EQ(arena_init(), 1);
+  const SceneEntry *entries = timeline_build();
+  ASSERT_NE(entries, nullptr);
+  for (const SceneEntry *entry = entries; entry->effect_count != 0; entry++) {
+    for (uint32_t i = 0; i < entry->effect_count; i++) {
+      if (!effect_composites(entry->effects[i])) continue;
+      EXPECT_EQ(entry->effects[0], fx_clear) << "entry from " << entry->start_ms;
+    }
+  }
+}
+
+// 1 when the current target's 512x512 pixels are all black, their alpha aside.
+static int current_buffer_black(void) {
+  static unsigned char rgb[512 * 512 * 3];
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, 512, 512, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+  for (unsigned i = 0; i < sizeof rgb; i++)
+    if (rgb[i] != 0) return 0;
+  return 1;
+}
+
+// The layers are left out while nothing was noted drawn into buffer 1, so every effect that
+// draws more than black into it must say so. Each effect that an entry runs before its layers
+// plays alone through the entry at 10 frames a second, on the buffer just cleared; whenever it
+// leaves the buffer un-noted, the buffer must still hold only the black it was cleared to.
+TEST_F(FeedbackTest, EachEffectNotesTheBufferDrawnWheneverItDrawsMoreThanBlack) {
+  ASSERT_EQ(arena_init(), 1);
+  ASSERT_NE(precalc_list_build(), nullptr);
+  const SceneEntry *entries = timeline_build();
+  ASSERT_NE(entries, nullptr);
+  ASSERT_EQ(font_build(), 1);
+  for (uint32_t step = 1; step < precalc_list->count; step++)  // all but the music's
+    ASSERT_NE(precalc_list->steps[step](), 0) << "precalc step " << step;
+  int noted = 0, unnoted = 0;
+  for (const SceneEntry *entry = entries; entry->effect_count != 0; entry++) {
+    if (entry->effects[0] != fx_clear) continue;
+    for (uint32_t i = 1; i < entry->effect_count && !effect_composites(entry->effects[i]); i++)
+      for (uint32_t ms = entry->start_ms; ms < entry[1].start_ms; ms += 100) {
+        fx_clear((int)ms, 0, (int)entry->start_ms, (int)ms, 100);
+        entry->effects[i]((int)ms, 0, (int)entry->start_ms, (int)ms, 100);
+        ASSERT_EQ(rtt_current, 1);
+        if (rtt_drawn(1)) {
+          noted++;
+          continue;
+        }
+        unnoted++;
+        ASSERT_TRUE(current_buffer_black()) << "effect " << i << " of the entry from " << entry->start_ms << " at " << ms;
+      }
+  }
+  EXPECT_GT(noted, 0);
+  EXPECT_GT(unnoted, 0);  // the effects' gates left some frames black, so the check saw them
+  rtt_select(0);
 }

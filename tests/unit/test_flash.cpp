@@ -1,6 +1,8 @@
 // test_flash.cpp -- flash words by time, the swinging picture's arc and the logo screen
 #include "scenes/flash.h"
 #include "assets/assets.h"
+#include "gfx/text.h"
+#include "sync/sync.h"
 #include "scenes/picture_tiles.h"
 #include "scenes/scroller.h"
 #include "tests/support/gl_fixture.h"
@@ -95,4 +97,55 @@ TEST_F(LogoGl, LogoFillsTheWidthAtTwiceItsSize) {
     EXPECT_TRUE(rgb_near(gl_test_pixel(x, 200), Rgb{0, 0, 0}));
     EXPECT_TRUE(rgb_near(gl_test_pixel(x, 276), Rgb{0, 0, 0}));
   }
+}
+
+// The window's pixels still showing the colour it was cleared to.
+static long flash_underlay_left(const unsigned char underlay[3]) {
+  static unsigned char rgb[640 * 480 * 3];
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+  long left = 0;
+  for (int i = 0; i < 640 * 480; i++)
+    left += rgb[i * 3] == underlay[0] && rgb[i * 3 + 1] == underlay[1] && rgb[i * 3 + 2] == underlay[2];
+  return left;
+}
+
+struct CoverCase {
+  const char *what;
+  void (*effect)(int music_ms, int reserved, int scene_start_ms, int elapsed_ms, int frame_ms);
+  int (*covers)(int music_ms);
+  int from_ms, to_ms;  // the entries that run the effect after the feedback layers
+};
+
+using FlashCover = GlTest;
+
+// The feedback layers are left out under an effect whose cover test says it paints the whole
+// window. Every 100 ms of the entries that run it, the effect drawn over a green window must
+// leave none of the green exactly when its test says so.
+TEST_F(FlashCover, EachCoverTestSaysExactlyWhenItsEffectHidesTheWindow) {
+  ASSERT_EQ(1, pictures_load());
+  ASSERT_EQ(1, font_build());
+  sync_reset();
+  static const CoverCase cases[] = {
+      {"flash words", fx_flash_words, flash_words_cover, 0, 9737},
+      {"swinging picture", fx_swing_picture, swing_picture_cover, 0, 98028},
+  };
+  const unsigned char green[3] = {13, 250, 8};
+  for (const CoverCase &c : cases) {
+    int covered = 0, shown = 0;
+    for (int ms = c.from_ms; ms < c.to_ms; ms += 100) {
+      glClearColor(green[0] / 255.0f, green[1] / 255.0f, green[2] / 255.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      c.effect(ms, 0, 0, ms, 100);
+      long left = flash_underlay_left(green);
+      int says = c.covers(ms);
+      EXPECT_EQ(left == 0, says != 0) << c.what << " at " << ms << ": " << left << " green pixels left";
+      covered += says != 0;
+      shown += says == 0;
+    }
+    EXPECT_GT(covered, 0) << c.what;
+    EXPECT_GT(shown, 0) << c.what;
+  }
+  glClearColor(0, 0, 0, 0);
 }

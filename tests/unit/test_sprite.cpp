@@ -129,18 +129,62 @@ TEST_F(SpriteDraw, CornersRunCounterClockwiseFromTexelZero) {
 }
 
 // Returns the number of feedback values one sprite_draw produces.
-int feedback_values(const float *m, float x, float y, float z) {
+static int feedback_values_at(const float *m, float z, float alpha) {
   static float buffer[256];
   glFeedbackBuffer(256, GL_3D, buffer);
   glRenderMode(GL_FEEDBACK);
-  sprite_draw(m, x, y, z, 10, 10, 1.0f);
+  sprite_draw(m, 0, 0, z, 10, 10, alpha);
   return glRenderMode(GL_RENDER);
 }
 
-TEST_F(SpriteDraw, OriginSendsNothingAndFarSpritesAreStillSent) {
-  EXPECT_EQ(feedback_values(modelview(), 0, 0, 0), 0);
-  EXPECT_GT(feedback_values(modelview(), 0, 0, -300), 0);
-  EXPECT_GT(feedback_values(modelview(), 0, 0, -100), 0);
+struct SentCase {
+  const char *what;
+  float z, alpha;
+  int sent;
+};
+
+// A sprite is sent unless it sits at the origin or could not change a pixel: its faded alpha
+// below half a level. At z -200 the fade is 1.
+static const SentCase sent_cases[] = {
+    {"at the origin", 0, 1.0f, 0},
+    {"past the far fade, faded to 0", -300, 1.0f, 0},
+    {"in the near fade", -100, 1.0f, 1},
+    {"alpha just under half a level", -200, 0.49f / 255.0f, 0},
+    {"alpha just over half a level", -200, 0.51f / 255.0f, 1},
+    {"alpha under half a level only once faded (by 0.1875)", -250, 0.01f, 0},
+};
+
+TEST_F(SpriteDraw, SentUnlessAtTheOriginOrUnderHalfALevel) {
+  for (const SentCase &c : sent_cases) {
+    int values = feedback_values_at(modelview(), c.z, c.alpha);
+    EXPECT_EQ(values > 0, c.sent != 0) << c.what << ": " << values << " values";
+  }
+}
+
+// Why such a sprite is left out: blended by an alpha under half a level, white or black drawn
+// over any grey leaves every channel as it was, exactly, since one level is what a frame's bytes keep.
+TEST_F(SpriteDraw, AnAlphaUnderHalfALevelChangesNoPixel) {
+  glDisable(GL_BLEND);
+  const int levels[] = {0, 1, 2, 127, 128, 129, 253, 254, 255};
+  for (int i = 0; i < 9; i++) {
+    float grey = levels[i] / 255.0f;
+    glColor4f(grey, grey, grey, 1.0f);
+    glRectf(-320.0f + 64.0f * i, -240.0f, -256.0f + 64.0f * i, 240.0f);
+  }
+  std::vector<unsigned char> before(640 * 480 * 3), after(640 * 480 * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, before.data());
+  glEnable(GL_BLEND);
+  const float alpha = 0.49f / 255.0f;
+  ASSERT_EQ(sprite_unseen(alpha), 1);
+  for (float colour : {1.0f, 0.0f}) {
+    glColor4f(colour, colour, colour, alpha);
+    glRectf(-320.0f, -240.0f, 320.0f, 240.0f);
+  }
+  glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, after.data());
+  long changed = 0;
+  for (size_t i = 0; i < before.size(); i++) changed += before[i] != after[i];
+  EXPECT_EQ(changed, 0) << "channel values changed";
 }
 
 TEST_F(SpriteDraw, PuffTextureIsWhiteWithTheDiscAlpha) {

@@ -100,11 +100,16 @@ test('the start question: Yes and Return ask for full screen on the canvas, No a
       await t.test(answer.name, async () => {
         const page = await open(browser, server.url, '', watchPage);
         await until(page, questionShown);
-        assert.equal(await page.$eval('#question p:not(#warning)', (p) => p.textContent), 'Fullscreen shenanigans?');
-        // The flash warning stands above the question, before anything flashes.
-        const warning = await page.$eval('#warning', (w) => ({text: w.textContent, above: w.nextElementSibling.textContent}));
-        assert.match(warning.text, /^Warning: this demo flashes\..*up to 18 times a second/s);
+        assert.equal(await page.$eval('#question p:not(#warning):not(#gentle-choice)', (p) => p.textContent),
+                     'Fullscreen shenanigans?');
+        // The flash warning stands above the question, before anything flashes, and the choice of
+        // the gentle way between them, not chosen unless the address asks for it.
+        const warning = await page.$eval('#warning', (w) => ({text: w.textContent, next: w.nextElementSibling.id,
+                                                              above: w.nextElementSibling.nextElementSibling.textContent}));
+        assert.match(warning.text, /^Warning: this demo flashes\..*up to 25 times a second.*holds it to three/s);
+        assert.equal(warning.next, 'gentle-choice');
         assert.equal(warning.above, 'Fullscreen shenanigans?');
+        assert.equal(await page.$eval('#gentle', (box) => box.checked), false);
         await answer.act(page);
         await until(page, framesRunning);
         assert.deepEqual(await page.evaluate(() => window.fullscreenAsks), answer.fullscreen ? ['canvas'] : []);
@@ -151,6 +156,25 @@ test('an Esc held since it answered No does not end the run; a new press does', 
     await page.keyboard.press('Escape');
     await until(page, endLineShown);
     assert.deepEqual(page.errors, []);
+  });
+});
+
+// The gentle way: ticked by ?gentle or by a click on it, the run that follows is told so.
+test('the choice of fewer flashes: ?gentle ticks it, a click ticks it, and the run started hears it', async () => {
+  await withBrowser({}, async (browser) => {
+    for (const {query, click, chosen} of [{query: '?gentle', click: false, chosen: true},
+                                          {query: '', click: true, chosen: true},
+                                          {query: '', click: false, chosen: false}]) {
+      const page = await open(browser, server.url, query, watchPage);
+      await until(page, questionShown);
+      if (click) await page.click('#gentle');
+      assert.equal(await page.$eval('#gentle', (box) => box.checked), chosen, query);
+      await page.click('#no');
+      await until(page, framesRunning);
+      assert.equal(await page.evaluate(() => window.XmasGentle), chosen, query);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
   });
 });
 
