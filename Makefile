@@ -7,10 +7,11 @@ SCALE ?= 1
 XVFB = xvfb-run -a -s "-noreset -screen 0 1024x768x24"
 WEB_BUILD ?= build-web
 WINDOWS_BUILD ?= build-windows
+ARM64_BUILD ?= build-arm64
 
 .PHONY: help run test check-long build deps demo-deps demo-build web windows video preview clean \
   web-serve web-test-deps sanitize-build sanitize-short test-sanitize sanitize-full fuzz fuzz-build fuzz-short \
-  release release-deps release-windows release-test release-test-long
+  release release-deps release-windows release-test release-test-long arm64 arm64-unit-tests release-arm64
 
 # `make` alone names the targets; the README's two commands come first.
 help:
@@ -19,6 +20,7 @@ help:
 	@echo "make check-long   the runs too long for make test"
 	@echo "make web          the browser build in $(WEB_BUILD)/ (make web-serve serves it on 127.0.0.1)"
 	@echo "make windows      the Windows build in $(WINDOWS_BUILD)/, cross-compiled"
+	@echo "make arm64        the arm64 Linux build in $(ARM64_BUILD)/, cross-compiled (qemu runs it here)"
 	@echo "make video        the whole demo with its music as xmas2004.mp4 (SCALE=3 enlarges it)"
 	@echo "make preview      the README's moving preview, docs/preview.webp"
 	@echo "make release      the downloads of VERSION in $(DIST)/, with SHA256SUMS"
@@ -29,7 +31,7 @@ deps:
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DXMAS_TESTS=ON -DXMAS_WEB_BUILD=$(abspath $(WEB_BUILD)) \
-	  -DXMAS_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD))
+	  -DXMAS_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) -DXMAS_ARM64_BUILD=$(abspath $(ARM64_BUILD))
 	cmake --build $(BUILD) -j$(JOBS)
 
 # The demo and its capture program alone, with only the packages they need. The build folder is
@@ -51,7 +53,7 @@ run: demo-build
 
 # The test programs (the browser build's and the Windows build's among them), then short runs of
 # the sanitizer build and of the fuzz targets.
-test: build web web-test-deps windows
+test: build web web-test-deps windows arm64
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j$(JOBS) -LE long
 	$(MAKE) --no-print-directory sanitize-short fuzz-short release-test
 
@@ -71,12 +73,30 @@ windows:
 	  -DXMAS_VERSION=$(VERSION)
 	cmake --build $(WINDOWS_BUILD) -j$(JOBS)
 
+# The arm64 Linux build: build-arm64/ holds xmas2004 and xmas2004-capture for aarch64 (a Raspberry
+# Pi 4 or 5, an arm64 laptop), cross-compiled by Debian's cross compiler against its arm64
+# libraries; qemu's user-mode emulator runs them on this machine.
+ARM64_CMAKE = -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release
+arm64:
+	@sh scripts/install-deps --arm64
+	cmake -S . -B $(ARM64_BUILD) $(ARM64_CMAKE) -DXMAS_TESTS=OFF
+	cmake --build $(ARM64_BUILD) -j$(JOBS) --target xmas2004 xmas2004-capture
+
+# Part of `make check-long`: the tests that need no GL, display or sound server, built for arm64
+# and run under the emulator.
+ARM64_TEST_BUILD ?= build-arm64-tests
+arm64-unit-tests:
+	@sh scripts/install-deps --arm64
+	cmake -S . -B $(ARM64_TEST_BUILD) $(ARM64_CMAKE) -DXMAS_TESTS=ON
+	cmake --build $(ARM64_TEST_BUILD) -j$(JOBS)
+	cd $(ARM64_TEST_BUILD) && ctest --output-on-failure -j$(JOBS)
+
 # Runs too long for `make test`: the test programs labelled `long`, the whole demo in the
 # sanitizer build and ten minutes of each fuzz target.
-check-long: build web web-test-deps windows
+check-long: build web web-test-deps windows arm64
 	@sh scripts/install-deps --sound-servers
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j1 -L long
-	$(MAKE) --no-print-directory sanitize-full fuzz release-test-long
+	$(MAKE) --no-print-directory sanitize-full fuzz release-test-long arm64-unit-tests
 
 # The whole demo with its soundtrack, enlarged SCALE times; a virtual X display stands in when
 # there is no real one.
@@ -109,7 +129,7 @@ preview: build
 	  -c:v libwebp_anim -lossless 0 -quality 60 -compression_level 6 -loop 0 docs/preview.webp
 
 clean:
-	rm -rf $(BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) $(RELEASE_BUILD) $(DIST)
+	rm -rf $(BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) $(ARM64_BUILD) $(ARM64_TEST_BUILD) $(RELEASE_BUILD) $(DIST)
 
 # The page's tests (tests/web/*.test.mjs) drive headless Chromium with puppeteer-core, installed
 # from tests/web/package-lock.json; it never downloads a browser: it drives Debian's chromium.
@@ -174,8 +194,8 @@ fuzz: fuzz-build
 fuzz-short:
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5 FUZZ_BUILD=$(FUZZ_BUILD)-short
 
-# The downloads of one version, each from a clean build of it, in $(DIST): the Debian package, the
-# portable Linux folder, the page, the Windows zip (where `make windows` exists), SHA256SUMS.
+# The downloads of one version, each from a clean build of it, in $(DIST): the Debian package and the
+# portable Linux folder for amd64 and for arm64, the page, the Windows zip, SHA256SUMS.
 VERSION ?= $(shell cat VERSION)
 DIST ?= dist
 RELEASE_BUILD ?= build-release
@@ -186,7 +206,7 @@ RELEASE_CMAKE = -DCMAKE_BUILD_TYPE=Release -DXMAS_TESTS=OFF
 RELEASE_PROGRAMS = --target xmas2004 xmas2004-capture
 
 release-deps:
-	@sh scripts/install-deps --web --release
+	@sh scripts/install-deps --web --release --arm64
 
 release: release-deps
 	rm -rf $(RELEASE_BUILD) $(DIST)
@@ -199,7 +219,7 @@ release: release-deps
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(RELEASE_BUILD)/web -DCMAKE_BUILD_TYPE=Release
 	$(EMSCRIPTEN_ENV) cmake --build $(RELEASE_BUILD)/web -j$(JOBS) --target demo
 	sh scripts/release web $(VERSION) $(RELEASE_BUILD)/web $(DIST)
-	$(MAKE) --no-print-directory release-windows
+	$(MAKE) --no-print-directory release-windows release-arm64
 	sh scripts/release sums $(VERSION) "" $(DIST)
 
 # The Windows zip, from the two programs of a clean Windows build.
@@ -208,18 +228,36 @@ release-windows:
 	$(MAKE) --no-print-directory windows WINDOWS_BUILD=$(RELEASE_BUILD)/windows
 	sh scripts/release windows $(VERSION) $(RELEASE_BUILD)/windows $(DIST)
 
+# The arm64 package and portable folder, from clean cross builds made as the amd64 ones are; the
+# package's icons are rendered by the amd64 package's capture program.
+release-arm64:
+	rm -rf $(RELEASE_BUILD)/deb-arm64 $(RELEASE_BUILD)/portable-arm64
+	export DEB_HOST_ARCH=arm64 && $(RELEASE_FLAGS) cmake -S . -B $(RELEASE_BUILD)/deb-arm64 $(ARM64_CMAKE) $(RELEASE_CMAKE) \
+	  -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(RELEASE_BUILD)/deb-arm64 -j$(JOBS) $(RELEASE_PROGRAMS)
+	sh scripts/release deb $(VERSION) $(RELEASE_BUILD)/deb-arm64 $(DIST) arm64 $(RELEASE_BUILD)/deb/xmas2004-capture
+	cmake -S . -B $(RELEASE_BUILD)/portable-arm64 $(ARM64_CMAKE) $(RELEASE_CMAKE) -DXMAS_PORTABLE=ON \
+	  -DOpenGL_GL_PREFERENCE=LEGACY
+	cmake --build $(RELEASE_BUILD)/portable-arm64 -j$(JOBS) $(RELEASE_PROGRAMS)
+	sh scripts/release portable $(VERSION) $(RELEASE_BUILD)/portable-arm64 $(DIST) arm64
+
 # The fast checks of dist/ (part of `make test`). They look at what `make release` made: the release
 # is made here only when dist/ lacks this version's package.
 release-test: release-deps
-	@[ -f $(DIST)/xmas2004_$(VERSION)_amd64.deb ] || $(MAKE) --no-print-directory release
+	@[ -f $(DIST)/xmas2004_$(VERSION)_amd64.deb ] && [ -f $(DIST)/xmas2004_$(VERSION)_arm64.deb ] || \
+	  $(MAKE) --no-print-directory release
 	sh tests/release/check-dist $(VERSION) $(DIST) windows
 
 # The package installed on this machine, the portable folder in minimal Debian roots (kept in
-# $(BUILD)/portable-roots for the next run), and the committed HEAD released twice, at other paths and
-# in other time zones, to the same bytes.
+# $(BUILD)/portable-roots for the next run), the arm64 folder and package in a minimal arm64 root
+# under the emulator (kept in $(BUILD)/arm64-roots), and the committed HEAD released twice, at other
+# paths and in other time zones, to the same bytes.
 release-test-long: release-deps
-	@[ -f $(DIST)/xmas2004_$(VERSION)_amd64.deb ] || $(MAKE) --no-print-directory release
+	@[ -f $(DIST)/xmas2004_$(VERSION)_amd64.deb ] && [ -f $(DIST)/xmas2004_$(VERSION)_arm64.deb ] || \
+	  $(MAKE) --no-print-directory release
 	sh tests/release/check-installed $(VERSION) $(DIST) $(BUILD)/tests/xmas2004-test-x
 	sh tests/release/check-portable-root $(VERSION) $(DIST) $(RELEASE_BUILD)/deb/xmas2004-capture \
 	  $(BUILD)/tests/xmas2004-test-x $(BUILD)/portable-roots
+	sh tests/release/check-arm64-root $(VERSION) $(DIST) $(RELEASE_BUILD) $(BUILD)/tests/xmas2004-test-x \
+	  $(BUILD)/arm64-roots
 	sh tests/release/check-same-bytes . $(JOBS)

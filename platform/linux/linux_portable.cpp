@@ -341,12 +341,31 @@ STAND_IN int portable_missing_XScreenSaverQueryVersion(void *, int *major, int *
 }
 
 // --- each function: its slot, first holding its stand-in, and its name jumping through the slot
-// with the caller's arguments untouched (variadic ones included) ---
+// with the caller's arguments untouched (variadic ones included). The jump is written in the
+// assembler of the machine built for, as a whole function in a section of its own (which the
+// linker drops where nothing calls it): the compiler would add a frame around it, and on aarch64
+// GCC has no naked functions. On aarch64, x16 is the register the procedure call standard leaves
+// to such veneers, and the jump opens with BTI's landing pad (a no-op on cores without it) ---
+#if defined(__x86_64__)
+#define PORTABLE_JUMP_CODE(name) "  jmp *portable_slot_" #name "(%rip)\n"
+#elif defined(__aarch64__)
+#define PORTABLE_JUMP_CODE(name)                                                               \
+  "  hint 34\n"                                                                                \
+  "  adrp x16, portable_slot_" #name "\n"                                                      \
+  "  ldr x16, [x16, :lo12:portable_slot_" #name "]\n"                                          \
+  "  br x16\n"
+#else
+#error "the portable build's jumps are written for x86-64 and aarch64 only"
+#endif
 #define PORTABLE_SLOT_JUMP(name, stand_in)                                                     \
   extern "C" {                                                                                 \
-  __attribute__((visibility("hidden"))) void *portable_slot_##name = (void *)stand_in;         \
-  __attribute__((naked)) void name(void) { __asm__("jmp *portable_slot_" #name "(%rip)"); }   \
-  }
+  __attribute__((visibility("hidden"), used)) void *portable_slot_##name = (void *)stand_in;   \
+  }                                                                                            \
+  __asm__(".section .text." #name ",\"ax\",%progbits\n"                                        \
+          ".globl " #name "\n"                                                                 \
+          ".type " #name ", %function\n" #name ":\n" PORTABLE_JUMP_CODE(name) ".size " #name   \
+          ", .-" #name "\n"                                                                    \
+          ".previous\n");
 #define PORTABLE_JUMP(name, answer) PORTABLE_SLOT_JUMP(name, portable_answer_##answer)
 #define PORTABLE_JUMP_OWN(name) PORTABLE_SLOT_JUMP(name, portable_missing_##name)
 PULSE_FUNCTIONS(PORTABLE_JUMP, PORTABLE_JUMP_OWN)

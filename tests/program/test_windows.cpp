@@ -1,6 +1,7 @@
 // test_windows.cpp -- the Windows build under Wine: its frames against Linux's, the start question, full screen and Esc
 #include "tests/support/desktop.h"
 #include "tests/support/files.h"
+#include "tests/support/frames.h"
 #include "tests/support/processes.h"
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -50,11 +51,6 @@ class WindowsTest : public ::testing::Test {
 
 // --- frames: the Windows capture program against the Linux one ---
 
-struct FrameCase {
-  const char *kind;
-  long start_ms, at_ms;  // the entry's start, and the frame compared
-};
-
 // One moment inside each kind of entry, early enough to render quickly.
 static const FrameCase frame_cases[] = {
     {"particle field, 16-layer halo", 0, 400},
@@ -65,51 +61,6 @@ static const FrameCase frame_cases[] = {
     {"orbit", 145515, 145915},
     {"end scroller", 169755, 170155},
 };
-
-// The capture program's frame at `at_ms`, entered at `start_ms`, into `dir`; its exit code.
-static int capture_frame(const std::string &command, const FrameCase &frame, const std::string &dir) {
-  int code = -1;
-  command_output(command + " --start " + std::to_string(frame.start_ms) + " --end " + std::to_string(frame.at_ms + 17) +
-                     " --at " + std::to_string(frame.at_ms) + " --png " + dir + " >/dev/null 2>&1",
-                 &code);
-  return code;
-}
-
-struct FrameDifference {
-  double mean;     // levels per channel value
-  int largest;
-  long differing;  // channel values
-  long place;      // the pixel of the largest
-};
-
-static FrameDifference frame_difference(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b) {
-  FrameDifference difference = {0.0, 0, 0, 0};
-  double sum = 0.0;
-  for (size_t i = 0; i < a.size(); i++) {
-    int d = abs((int)a[i] - (int)b[i]);
-    sum += d;
-    difference.differing += d != 0;
-    if (d > difference.largest) difference.largest = d, difference.place = (long)i / 3;
-  }
-  difference.mean = sum / (double)a.size();
-  return difference;
-}
-
-static std::string frame_difference_text(const FrameDifference &d) {
-  char text[160];
-  snprintf(text, sizeof text, "mean %.4f levels, %ld channel values differ, the most (%d) at x %ld y %ld", d.mean,
-           d.differing, d.largest, d.place % 640, d.place / 640);
-  return text;
-}
-
-// The frame the capture program `command` renders, as pixels; empty when it failed.
-static std::vector<unsigned char> frame_rendered(const std::string &command, const FrameCase &frame,
-                                                 const std::string &dir, const std::string &dir_as_given) {
-  command_output("mkdir -p " + dir);
-  if (capture_frame(command, frame, dir_as_given) != 0) return {};
-  std::string at = std::to_string(frame.at_ms);
-  return png_pixels(dir + "/" + std::string(6 - at.size(), '0') + at + ".png");
-}
 
 // Through framebuffer objects, the render targets of the Linux build, the same Mesa draws the same
 // bytes. Through WGL pbuffers, Wine copies each image into the texture when it is bound, and the
