@@ -36,7 +36,7 @@ var XmasDemo = (function () {
   // sound; ?from=MS starts the live run there. Each value is a whole number in the range the
   // capture program's option of that name takes; an address with any other value is refused,
   // named on the page, and the demo asks its question, its warning above it, as without one.
-  var CLOSING_MS = 222039;
+  var CLOSING_MS = @XMAS_TIMELINE_END_MS@;  // the timeline's end, put in by the build
   var MOMENT = 'a moment of the demo (0 to ' + (CLOSING_MS - 1) + ' ms)';
   var NUMBERS = {
     at: {least: 0, most: CLOSING_MS - 1, is: MOMENT},
@@ -49,7 +49,8 @@ var XmasDemo = (function () {
 
   function addressRead(search) {
     var query = new URLSearchParams(search);
-    var read = {mode: 'live', at: -1, bench: -1, from: 0, start: -1, end: -1, fps: -1, refused: ''};
+    var read = {mode: 'live', at: -1, bench: -1, from: 0, start: -1, end: -1, fps: -1, gentle: query.has('gentle') ? 1 : 0,
+                refused: ''};
     Object.keys(NUMBERS).forEach(function (name) {
       if (!query.has(name) || read.refused) return;
       var text = query.get(name), range = NUMBERS[name];
@@ -59,7 +60,8 @@ var XmasDemo = (function () {
     });
     if (query.has('bench') && query.get('bench') !== '' && !read.refused)
       read.refused = '?bench=' + query.get('bench') + ' takes no value; playing from the start.';
-    if (read.refused) return {mode: 'live', at: -1, bench: -1, from: 0, start: -1, end: -1, fps: -1, refused: read.refused};
+    if (read.refused) return {mode: 'live', at: -1, bench: -1, from: 0, start: -1, end: -1, fps: -1, gentle: read.gentle,
+                              refused: read.refused};
     if (read.at >= 0) read.mode = 'at';
     else if (query.has('bench')) read.mode = 'bench', read.bench = 1;
     return read;

@@ -39,7 +39,12 @@ add_custom_command(TARGET demo POST_BUILD
   COMMAND sh -c "{ printf \"var XmasDemoWasm = '\"; base64 -w 0 demo.wasm; printf \"';\\n\"; } > demo.wasm.js"
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   VERBATIM)
-# The page around it: the start question, the sound, the end line (web/).
-foreach(file index.html page.css page.js launch.js audio.js)
+# The page around it: the start question, the sound, the end line (web/). launch.js checks the
+# address against the timeline's end, read from the timeline's own header.
+foreach(file index.html page.css page.js audio.js)
   configure_file(${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
 endforeach()
+file(STRINGS ${CMAKE_SOURCE_DIR}/runtime/timeline.h XMAS_END_LINE REGEX "^#define TIMELINE_END_MS [0-9]+$")
+string(REGEX REPLACE "^#define TIMELINE_END_MS " "" XMAS_TIMELINE_END_MS "${XMAS_END_LINE}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/runtime/timeline.h)
+configure_file(${CMAKE_SOURCE_DIR}/web/launch.js ${CMAKE_BINARY_DIR}/launch.js @ONLY)

@@ -132,7 +132,8 @@ static void web_frame(void) {
 int main(int argc, char **argv) {
   EM_ASM({ window.timelineEndMs = $0; }, TIMELINE_END_MS);  // the moment the demo ends, for the page's tests
   web_at_ms = web_query_number("at");
-  gentle_on = web_query_number("gentle") >= 0 || EM_ASM_INT({ return window.XmasGentle ? 1 : 0; });
+  gentle_on = web_query_number("gentle") > 0 || EM_ASM_INT({ return window.XmasGentle ? 1 : 0; });
+  EM_ASM({ window.gentleOn = $0; }, gentle_on);  // what the run chose, for the page's tests
   web_bench = web_query_number("bench") >= 0;
   long fps = web_query_number("fps"), start = web_query_number("start");
   web_bench_end_ms = web_query_number("end");

@@ -220,6 +220,7 @@ test('the choice of fewer flashes: ?gentle ticks it, a click ticks it, and the r
       await page.click('#no');
       await until(page, framesRunning);
       assert.equal(await page.evaluate(() => window.XmasGentle), chosen, query);
+      assert.equal(await page.evaluate(() => window.gentleOn), chosen ? 1 : 0, `${query}: the demo's own choice`);
       assert.deepEqual(page.errors, []);
       await page.close();
     }
