@@ -2,6 +2,7 @@
 #include "runtime/demo.h"
 #include "runtime/arena.h"
 #include "runtime/clock.h"
+#include "runtime/gentle.h"
 #include "runtime/music.h"
 #include "runtime/timeline.h"
 #include "gfx/extensions.h"
@@ -35,7 +36,9 @@ const char *demo_start(int fullscreen, int window_error_said, int *window_failed
     *window_failed = 1;
     return platform_last_error();
   }
-  return demo_prepare(window_failed);
+  const char *failed = demo_prepare(window_failed);
+  if (failed == NULL) gentle_prepare();
+  return failed;
 }
 
 const char *demo_start_offline(double *step_seconds) {

@@ -89,7 +89,7 @@ static void gentle_soften(int general_left, int red_left) {
   }
 }
 
-// The texture the blend goes into, made the first time a frame is softened.
+// The texture the blend goes into.
 static void gentle_texture_make(void) {
   glGenTextures(1, &gentle_texture);
   glBindTexture(GL_TEXTURE_2D, gentle_texture);
@@ -101,7 +101,6 @@ static void gentle_texture_make(void) {
 // The blend laid over the frame, texel for pixel.
 static void gentle_draw(void) {
   screen_begin(GL_FLAT, 0, GENTLE_WIDTH, 0, GENTLE_HEIGHT);  // every attribute kept, the binding too
-  if (gentle_texture == 0) gentle_texture_make();
   glDisable(GL_BLEND), glDisable(GL_ALPHA_TEST), glDisable(GL_FOG), glDisable(GL_LIGHTING);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glEnable(GL_TEXTURE_2D);
@@ -128,9 +127,15 @@ static void gentle_figures_add(void) {
   gentle_softened++;
 }
 
-static void gentle_read_back(void) {
+void gentle_prepare(void) {
+  if (!gentle_on) return;
   size_t bytes = (size_t)GENTLE_WIDTH * GENTLE_HEIGHT * 3;
   if (gentle_drawn.size() != bytes) gentle_drawn.assign(bytes, 0), gentle_shown.assign(bytes, 0), gentle_blend.assign(bytes, 0);
+  if (gentle_texture == 0) gentle_texture_make();
+}
+
+static void gentle_read_back(void) {
+  gentle_prepare();  // at once where the run's start has not
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, GENTLE_WIDTH, GENTLE_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, gentle_drawn.data());

@@ -9,6 +9,9 @@ extern int gentle_on;  // set by the programs from their command line or the pag
 // would be more than the last second allows, the frame is blended towards the frame shown last,
 // as far as it must be to stay under a transition, and the blend is drawn over it.
 void gentle_frame(uint32_t music_ms);
+// The buffers and the texture the frames go through, made before the first frame so that the
+// frame loop allocates nothing; needs the window's context current. Nothing where gentle_on is 0.
+void gentle_prepare(void);
 // Forgets the frames shown so far: the next run starts afresh.
 void gentle_reset(void);
 
