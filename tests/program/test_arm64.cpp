@@ -34,12 +34,7 @@ static const Arm64FrameCase frame_cases[] = {
 };
 
 TEST(Arm64, FramesMatchThisMachinesWithinTheMeasuredBounds) {
-  XServer server = x_server_start("-screen 0 1024x768x24");
-  ASSERT_FALSE(server.display.empty());
-  std::string dir = temp_dir();
-  for (const Arm64FrameCase &c : frame_cases) expect_arm64_frame(server.display, c, dir);
-  command_output("rm -rf " + dir);
-  x_server_stop(&server);
+  expect_arm64_frames(frame_cases, sizeof frame_cases / sizeof frame_cases[0]);
 }
 
 // --- the demo: the question, the window and Esc ---

@@ -1,5 +1,6 @@
 // arm64.cpp -- the arm64 build's capture program run under qemu's user-mode emulator, its frame held against this machine's
 #include "tests/support/arm64.h"
+#include "tests/support/files.h"
 #include "tests/support/processes.h"
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -22,4 +23,13 @@ void expect_arm64_frame(const std::string &display, const Arm64FrameCase &c, con
   fflush(stdout);  // each moment as it is measured, under ctest's pipe too
   EXPECT_LE(d.largest, c.largest) << frame_difference_text(d);
   EXPECT_LE(d.mean, c.mean) << frame_difference_text(d);
+}
+
+void expect_arm64_frames(const Arm64FrameCase *cases, size_t count) {
+  XServer server = x_server_start("-screen 0 1024x768x24");
+  ASSERT_FALSE(server.display.empty());
+  std::string dir = temp_dir();
+  for (size_t i = 0; i < count; i++) expect_arm64_frame(server.display, cases[i], dir);
+  command_output("rm -rf " + dir);
+  x_server_stop(&server);
 }
